@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QMargins>
+#include <QPushButton>
+#include <QRect>
+#include <cstdint>
+
+// Layouts are written in twips, 15 to a pixel; Qt scales pixels on
+// high-DPI screens.
+int px(int twips);
+
+// 0x00BBGGRR, or 0x800000nn for the platform's colour of a role.
+constexpr std::uint32_t DefaultColour = 0xFFFFFFFFu;
+QColor vbColour(std::uint32_t value);
+
+// A font by its Windows name; faces this system lacks come from
+// metric-compatible free fonts.
+QFont vbFont(const QString& name, double points, bool bold);
+void registerFontSubstitutes();
+
+// Moves rect (the client area) just enough that it and its frame lie inside
+// the available area; a window larger than the area keeps its top-left there.
+QPoint fitOnScreen(const QRect& rect, const QRect& available, const QMargins& frame);
+
+// A label: opaque, text from its top edge, plain text. A fixed label wraps
+// at blanks and cuts off at its bottom; an auto-sized one keeps to one line
+// and fits itself to the caption, holding its top-left corner.
+class Label final : public QLabel {
+    Q_OBJECT
+public:
+    Label(QWidget* parent, bool autoSize);
+    void setCaption(const QString& caption);
+    QString caption() const { return text(); }
+    bool autoSize() const { return autoSize_; }
+
+private:
+    bool autoSize_;
+};
+
+// A picture box: shows its picture and reports a click (press and release
+// on it) while shown and enabled.
+class PictureBox final : public QLabel {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent);
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool pressed_ = false;
+};
+
+// A straight line control.
+class Line final : public QWidget {
+    Q_OBJECT
+public:
+    Line(QWidget* parent, QPoint from, QPoint to, QColor colour, int width);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QPoint from_, to_;
+    QColor colour_;
+    int width_;
+};
+
+// One row of a layout table. Positions and sizes in twips.
+struct LabelRow {
+    const char* name;
+    QString caption;
+    int left, top, width, height;
+    const char* font;
+    double points;
+    bool bold;
+    std::uint32_t fore;
+    std::uint32_t back;
+    Qt::Alignment align;
+    bool autoSize;
+};
+Label* makeLabel(QWidget* parent, const LabelRow& row);
+
+struct ButtonRow {
+    const char* name;
+    QString caption; // "&" marks the access key
+    int left, top, width, height;
+};
+QPushButton* makeButton(QWidget* parent, const ButtonRow& row);
+
+// A picture from the game's resources, shown at its own size.
+QPixmap picture(const char* name);
+QLabel* makeImage(QWidget* parent, const char* name, int left, int top, int width, int height, const char* file);
+PictureBox* makePictureBox(QWidget* parent, const char* name, int left, int top, int width, int height,
+                           const char* file);
