@@ -24,10 +24,6 @@ bool removeTree(const std::string& path);
 // Deletes the key if nothing is below it.
 bool removeEmptyKey(const std::string& path);
 
-// The raw calls, to look at what the system does where the reader relies
-// on nothing.
-RegStatus queryRaw(HKey key, const char* name, DWord* type, unsigned char* data, DWord* size);
-
 unsigned ansiCodePage();
 std::string uniqueName();
 

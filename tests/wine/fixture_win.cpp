@@ -96,20 +96,6 @@ bool removeEmptyKey(const std::string& path)
     return RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS;
 }
 
-RegStatus queryRaw(HKey key, const char* name, DWord* type, unsigned char* data, DWord* size)
-{
-    DWORD t = type ? *type : 0;
-    DWORD s = size ? *size : 0;
-    const LONG status = RegQueryValueExA(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(key)),
-                                         name, nullptr, type ? &t : nullptr, data,
-                                         size ? &s : nullptr);
-    if (type)
-        *type = t;
-    if (size)
-        *size = s;
-    return status;
-}
-
 unsigned ansiCodePage()
 {
     return GetACP();
