@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 
 int px(int twips) { return int(std::lround(twips / 15.0)); }
@@ -43,6 +44,10 @@ QFont vbFont(const QString& name, double points, bool bold)
     f.setItalic(false);
     f.setUnderline(false);
     f.setStrikeOut(false);
+    // The free Palatino sets about 2 % wider than Palatino Linotype, enough
+    // to break the board's title onto a second line that its label cuts off.
+    if (name == QLatin1String("Palatino Linotype"))
+        f.setStretch(98);
     return f;
 }
 
@@ -73,8 +78,17 @@ Label::Label(QWidget* parent, bool autoSize) : QLabel(parent), autoSize_(autoSiz
 void Label::setCaption(const QString& caption)
 {
     setText(caption);
-    if (autoSize_)
-        adjustSize();
+    if (!autoSize_)
+        return;
+    adjustSize();
+    // The free faces can set a line a little wider than the fonts the
+    // layout was made with: rather than cut the end off at the edge of the
+    // window, move left just enough to show it whole.
+    if (QWidget* p = parentWidget()) {
+        const int over = x() + width() - p->width();
+        if (over > 0)
+            move(std::max(0, x() - over), y());
+    }
 }
 
 PictureBox::PictureBox(QWidget* parent) : QLabel(parent)

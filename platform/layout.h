@@ -27,7 +27,8 @@ QPoint fitOnScreen(const QRect& rect, const QRect& available, const QMargins& fr
 
 // A label: opaque, text from its top edge, plain text. A fixed label wraps
 // at blanks and cuts off at its bottom; an auto-sized one keeps to one line
-// and fits itself to the caption, holding its top-left corner.
+// and fits itself to the caption, holding its top-left corner unless that
+// would cut its end off at the edge of its parent.
 class Label final : public QLabel {
     Q_OBJECT
 public:
