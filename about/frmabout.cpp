@@ -36,6 +36,9 @@ void frmAbout::build(FormWindow& w)
     // clang-format on
     Line1[1]->setObjectName("Line1(1)");
     Line1[0]->setObjectName("Line1(0)");
+    // The white line is two pixels wide, centred a pixel below the grey one,
+    // so it covers the grey row unless the grey line lies on top.
+    Line1[1]->raise();
     QWidget::setTabOrder(cmdOK, cmdSysInfo);
 
     onClick(cmdOK, [this] { cmdOK_Click(); });
