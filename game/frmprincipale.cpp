@@ -59,13 +59,16 @@ void frmprincipale::build(FormWindow& w)
         onClick(Picture1[i], [this, i] { Picture1_Click(i); });
     }
 
+    // Command2 goes behind Picture1(7) first: Qt takes a pair that already
+    // follows round the end of the chain as in order, which would leave
+    // Command2 first in the window and give it the opening focus.
+    QWidget::setTabOrder(Picture1[7], Command2);
     QWidget::setTabOrder(Picture1[0], Command1);
     QWidget::setTabOrder(Command1, Command3);
     QWidget::setTabOrder(Command3, Command4);
     QWidget::setTabOrder(Command4, Picture1[1]);
     for (int i = 1; i < 7; ++i)
         QWidget::setTabOrder(Picture1[i], Picture1[i + 1]);
-    QWidget::setTabOrder(Picture1[7], Command2);
 
     Tmrsec = makeTimer("Tmrsec", 1000, false, [this] { Tmrsec_Timer(); });
     Tmrgioco = makeTimer("Tmrgioco", 1000, false, [this] { Tmrgioco_Timer(); });
