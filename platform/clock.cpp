@@ -56,21 +56,27 @@ std::int64_t QtClock::now() const { return impl_->elapsed.elapsed(); }
 
 class VirtualClock::Source final : public TimerSource {
 public:
-    Source(VirtualClock& clock, std::function<void()> onTick) : clock(clock), onTick(std::move(onTick))
+    Source(VirtualClock& clock, std::function<void()> onTick) : clock(&clock), onTick(std::move(onTick))
     {
         clock.sources_.push_back(this);
     }
-    ~Source() override { std::erase(clock.sources_, this); }
+    ~Source() override
+    {
+        if (clock)
+            std::erase(clock->sources_, this);
+    }
     void start(int ms) override
     {
+        if (!clock)
+            return; // the clock has gone: no tick can come
         interval = ms;
         running = ms > 0;
-        due = clock.now_ + ms;
-        order = ++clock.sequence_;
+        due = clock->now_ + ms;
+        order = ++clock->sequence_;
     }
     void stop() override { running = false; }
 
-    VirtualClock& clock;
+    VirtualClock* clock; // null once the clock has gone
     std::function<void()> onTick;
     bool running = false;
     int interval = 0;
@@ -81,9 +87,12 @@ public:
 VirtualClock::VirtualClock() = default;
 VirtualClock::~VirtualClock()
 {
-    // Timers outliving the clock must not reach back into it.
-    for (Source* s : sources_)
+    // Timers outliving the clock (windows awaiting deletion) must not reach
+    // back into it.
+    for (Source* s : sources_) {
         s->running = false;
+        s->clock = nullptr;
+    }
 }
 
 std::unique_ptr<TimerSource> VirtualClock::makeSource(std::function<void()> onTick)
