@@ -1,6 +1,8 @@
 #include "support/game.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWindow>
 
 Game::Game()
 {
@@ -95,4 +97,78 @@ QStringList Game::loaded()
         if (f->loaded())
             names << QString::fromLatin1(f->name());
     return names;
+}
+
+void Game::closeByPlatform(Form& form)
+{
+    QVERIFY2(form.window(), form.name());
+    form.window()->close();
+}
+
+void Game::key(Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const char ascii = QTest::keyToAscii(key);
+    this->key(form, key, ascii ? QString(QChar::fromLatin1(ascii)) : QString(), modifiers);
+}
+
+void Game::key(Form& form, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers)
+{
+    QVERIFY2(form.window(), form.name());
+    QWindow* handle = form.window()->windowHandle();
+    QVERIFY(handle);
+    QTest::sendKeyEvent(QTest::Click, handle, key, text, modifiers);
+}
+
+void Game::accessKey(Form& form, char letter)
+{
+    QVERIFY2(form.window(), form.name());
+    // Access keys are window shortcuts: they need the window to be active.
+    form.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.window()));
+    const auto k = Qt::Key(Qt::Key_A + (QChar::toUpper(uint(letter)) - 'A'));
+    key(form, k, QString(QChar::fromLatin1(letter).toLower()), Qt::AltModifier);
+}
+
+QString Game::focus(Form& form)
+{
+    if (!form.window() || !form.window()->focusWidget())
+        return {};
+    return form.window()->focusWidget()->objectName();
+}
+
+QStringList Game::tabCycle(Form& form, bool backwards)
+{
+    QStringList names;
+    QWidget* w = form.window();
+    if (!w || !w->focusWidget())
+        return names;
+    QWidget* start = w->focusWidget();
+    names << start->objectName();
+    for (int i = 0; i < 64; ++i) {
+        QTest::keyClick(w->focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        if (w->focusWidget() == start)
+            break;
+        names << (w->focusWidget() ? w->focusWidget()->objectName() : QStringLiteral("<none>"));
+    }
+    return names;
+}
+
+QStringList Game::counting(Form& form)
+{
+    QStringList names;
+    if (form.window())
+        for (Timer* t : form.window()->findChildren<Timer*>())
+            if (t->isCounting())
+                names << t->objectName();
+    return names;
+}
+
+QString Game::stateText()
+{
+    const Module1& s = program_->state;
+    return QStringLiteral("secondsLeft=%1 points=%2 targetsLeft=%3 level=%4 playArmed=%5 "
+                          "countdownValue=%6 countdownTicks=%7 lastBurrow=%8")
+        .arg(s.secondsLeft).arg(s.points).arg(s.targetsLeft).arg(s.level).arg(s.playArmed)
+        .arg(s.countdownValue).arg(s.countdownTicks).arg(double(s.lastBurrow));
 }

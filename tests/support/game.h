@@ -56,6 +56,25 @@ public:
     // Names of the loaded windows, in program order.
     QStringList loaded();
 
+    // The platform's close command on a window (its title-bar button).
+    void closeByPlatform(Form& form);
+    // A key through the window system to the window's focus, as typed;
+    // text defaults to what the key types (empty for Shift, arrows, ...).
+    void key(Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    void key(Form& form, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = {});
+    // Alt+letter on an active window. The click that it starts comes ~100 ms
+    // later (animateClick), so wait for its effect with QTRY_*.
+    void accessKey(Form& form, char letter);
+    // The control that has the window's keyboard focus ("" if none).
+    QString focus(Form& form);
+    // Names of the controls that Tab (or Shift+Tab) visits, from the one
+    // with the focus until the focus comes back to it.
+    QStringList tabCycle(Form& form, bool backwards = false);
+    // Names of the form's timers that are counting.
+    QStringList counting(Form& form);
+    // The whole game state as text, for before/after comparisons.
+    QString stateText();
+
 private:
     VirtualClock* clock_;
     RecordingMsgBox* messages_;
