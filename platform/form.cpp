@@ -18,6 +18,12 @@ void FormWindow::setBackgroundPicture(const QPixmap& pixmap)
     update();
 }
 
+void FormWindow::setBackColour(const QColor& colour)
+{
+    backColour_ = colour;
+    update();
+}
+
 void FormWindow::closeEvent(QCloseEvent* event)
 {
     // No window refuses: the title-bar button and the platform's close
@@ -39,10 +45,11 @@ void FormWindow::keyPressEvent(QKeyEvent* event)
 void FormWindow::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    if (!background_.isNull()) {
-        QPainter p(this);
+    QPainter p(this);
+    if (backColour_.isValid())
+        p.fillRect(rect(), backColour_);
+    if (!background_.isNull())
         p.drawPixmap(0, 0, background_);
-    }
 }
 
 Form::Form(Runtime& runtime, const char* name) : runtime_(runtime), name_(name) { runtime_.addForm(this); }
@@ -151,16 +158,13 @@ void Form::setupWindow(FormWindow& w, const WindowLayout& layout)
     w.setWindowFlags(flags);
     w.setWindowTitle(layout.caption);
     w.keyPreview = layout.keyPreview;
-    if (layout.backColour != 0xFFFFFFFFu) {
-        QPalette pal = w.palette();
-        pal.setColor(QPalette::Window, vbColour(layout.backColour));
-        w.setPalette(pal);
-        w.setAutoFillBackground(true);
-    }
+    if (layout.backColour != DefaultColour)
+        w.setBackColour(vbColour(layout.backColour));
 
     const QSize size(px(layout.width), px(layout.height));
     QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    QPoint pos = layout.centred ? avail.center() - QPoint(size.width() / 2, size.height() / 2)
+    QPoint pos = layout.centred ? QPoint(avail.x() + (avail.width() - size.width()) / 2,
+                                         avail.y() + (avail.height() - size.height()) / 2)
                                 : QPoint(px(layout.left), px(layout.top));
     w.setGeometry(QRect(fitOnScreen(QRect(pos, size), avail, frame), size));
     if (layout.kind != WindowKind::Sizable)

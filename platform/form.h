@@ -37,6 +37,9 @@ class FormWindow final : public QWidget {
 public:
     explicit FormWindow(Form& form);
     void setBackgroundPicture(const QPixmap& pixmap);
+    // Painted rather than set in the palette, so buttons keep their own
+    // colours instead of shading themselves from the window's.
+    void setBackColour(const QColor& colour);
     bool keyPreview = false;
 
 protected:
@@ -47,6 +50,7 @@ protected:
 private:
     Form& form_;
     QPixmap background_;
+    QColor backColour_;
 };
 
 // One window class with its single instance. open() loads it (controls at

@@ -148,6 +148,8 @@ QPushButton* makeButton(QWidget* parent, const ButtonRow& row)
     auto* b = new QPushButton(row.caption, parent);
     b->setObjectName(row.name);
     b->setGeometry(px(row.left), px(row.top), px(row.width), px(row.height));
+    // The buttons were laid out for this face and size.
+    b->setFont(vbFont("MS Sans Serif", 8.25, false));
     // Enter presses the focused button, as Space does.
     b->setAutoDefault(true);
     return b;
