@@ -10,6 +10,8 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QProcess>
+#include <csignal>
+#include <sys/prctl.h>
 #include <QtEndian>
 #include <QtTest>
 
@@ -27,20 +29,23 @@ QByteArray readAll(const QString& path)
     return file.readAll();
 }
 
-quint16 u16(const QByteArray& bytes, qsizetype at)
+// Little-endian fields; a field past the end of a short file reads as 0,
+// which fails the comparison instead of reading outside the buffer.
+quint32 le(const QByteArray& bytes, qsizetype at, int size)
 {
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
+    if (at < 0 || at + size > bytes.size())
+        return 0;
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
 }
 
-quint32 u32(const QByteArray& bytes, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
+quint16 u16(const QByteArray& bytes, qsizetype at) { return quint16(le(bytes, at, 2)); }
 
-qint32 i32(const QByteArray& bytes, qsizetype at)
-{
-    return qFromLittleEndian<qint32>(bytes.constData() + at);
-}
+quint32 u32(const QByteArray& bytes, qsizetype at) { return le(bytes, at, 4); }
+
+qint32 i32(const QByteArray& bytes, qsizetype at) { return qint32(le(bytes, at, 4)); }
 
 int paddedRow(int bits)
 {
@@ -269,6 +274,8 @@ int main(int argc, char** argv)
 {
     QProcess xvfb;
     if (qEnvironmentVariableIsSet("BROMBI_CHECK_XVFB")) {
+        // Should this process die on the way, the server goes with it.
+        xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         QByteArray display;
         while (xvfb.waitForReadyRead(10000)) {
