@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a step needs, when they are missing.
-# Usage: scripts/deps.sh build|run|test
+# Usage: scripts/deps.sh build|run|test|bench
 set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev libgl-dev)
 run=(qt6-qpa-plugins fonts-liberation fonts-urw-base35 fonts-dejavu-core fontconfig)
 test=(xvfb xauth xdotool x11-utils x11-apps imagemagick openbox desktop-file-utils appstream
       g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev)
+bench=(xvfb strace libx11-dev libxdamage-dev libxtst-dev)
 
 want=()
 case "${1:-build}" in
   build) want=("${build[@]}" "${run[@]}") ;;
   run)   want=("${build[@]}" "${run[@]}") ;;
   test)  want=("${build[@]}" "${run[@]}" "${test[@]}") ;;
-  *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
+  bench) want=("${build[@]}" "${run[@]}" "${bench[@]}") ;;
+  *) echo "usage: $0 build|run|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()

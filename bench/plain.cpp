@@ -1,0 +1,282 @@
+// The plain Qt programs the game is measured against: each does the least
+// that is comparable to the game, with nothing of the game's code.
+//
+//   bench_plain startup  one black 559 x 338 window where the intro stands;
+//                        a key quits
+//   bench_plain startup-text  the same with one line of text on it: what
+//                        starting the font system adds
+//   bench_plain memory   three windows the sizes of the board, the
+//                        instructions and the about box, with as many
+//                        labels, buttons, pictures and lines; prints the
+//                        peak RSS once they are painted
+//   bench_plain timers   precise QTimers on the game's schedule (a 3.5 s
+//                        wait, 45 ticks of 100 ms, then 1 s, 2.2 s and a
+//                        1 s-then-2.2 s timer for 60 s); prints each tick's
+//                        lateness and the CPU time of the 60 s
+//   bench_plain idle     the board-sized window, "ready", wait until stdin
+//                        closes
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+class Window final : public QWidget {
+public:
+    Window(QRect geometry, QColor colour, Qt::WindowFlags flags = Qt::Window) : QWidget(nullptr, flags)
+    {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, colour);
+        setPalette(pal);
+        setAutoFillBackground(true);
+        setGeometry(geometry);
+        setFixedSize(geometry.size());
+    }
+    QPixmap background;
+    std::function<void()> onKey;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QWidget::paintEvent(e);
+        if (!background.isNull())
+            QPainter(this).drawPixmap(0, 0, background);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (onKey && !e->text().isEmpty())
+            onKey();
+        else
+            QWidget::keyPressEvent(e);
+    }
+};
+
+QPixmap filled(int w, int h, QColor c)
+{
+    QPixmap p(w, h);
+    p.fill(c);
+    return p;
+}
+
+void addLabels(QWidget* w, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* l = new QLabel(QStringLiteral("Label %1").arg(i + 1), w);
+        l->setAutoFillBackground(true);
+        l->setGeometry(8 + (i % 5) * 100, 8 + (i / 5) * 30, 96, 26);
+    }
+}
+
+void addButtons(QWidget* w, int count, int top)
+{
+    for (int i = 0; i < count; ++i)
+        (new QPushButton(QStringLiteral("Button %1").arg(i + 1), w))->setGeometry(8 + i * 130, top, 120, 30);
+}
+
+// The board's sizes: 748 x 670 at (219, 159), a 1087 x 780 background,
+// 10 labels, 4 buttons, 8 creature pictures of 63 x 72 and 8 burrows of
+// 115 x 50 in two variants.
+std::unique_ptr<Window> boardLike()
+{
+    auto w = std::make_unique<Window>(QRect(219, 159, 748, 670), QColor(128, 255, 128));
+    w->setWindowTitle("plain board");
+    w->background = filled(1087, 780, QColor(40, 90, 40));
+    addLabels(w.get(), 10);
+    addButtons(w.get(), 4, 200);
+    const QPixmap creature = filled(63, 72, Qt::darkRed), burrowA = filled(115, 50, Qt::darkGray),
+                  burrowB = filled(115, 50, Qt::gray);
+    for (int i = 0; i < 8; ++i) {
+        auto* burrow = new QLabel(w.get());
+        burrow->setPixmap(i % 2 ? burrowA : burrowB);
+        burrow->setGeometry(56 + (i % 4) * 170, 300 + (i / 4) * 170, 115, 50);
+        auto* box = new QLabel(w.get());
+        box->setPixmap(creature);
+        box->setGeometry(80 + (i % 4) * 170, 228 + (i / 4) * 170, 63, 72);
+    }
+    return w;
+}
+
+// The peak, and what the resident set is made of now (anonymous, mapped
+// files, shared memory such as the X server's image buffers).
+void printMemory()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    std::printf("peak_rss_kb %ld\n", r.ru_maxrss);
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            char key[64];
+            if (std::sscanf(line, "%63[^:]: %ld", key, &kb) == 2
+                && (!std::strcmp(key, "RssAnon") || !std::strcmp(key, "RssFile") || !std::strcmp(key, "RssShmem")))
+                std::printf("%s_kb %ld\n", key, kb);
+        }
+        std::fclose(f);
+    }
+}
+
+double cpuMs()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec * 1e3 + r.ru_utime.tv_usec / 1e3 + r.ru_stime.tv_sec * 1e3 + r.ru_stime.tv_usec / 1e3;
+}
+
+// A precise timer whose lateness is counted as the game's clock counts it:
+// the ideal time moves on by one interval a tick, and a restart sets it one
+// interval from now.
+class Ticker {
+public:
+    Ticker(const char* name, QElapsedTimer& clock, std::function<void()> onTick)
+        : name_(name), clock_(clock), onTick_(std::move(onTick))
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            std::printf("tick plain.%s %lld %lld\n", name_, (long long)ideal_, (long long)clock_.elapsed());
+            ideal_ += timer_.interval();
+            ++ticks;
+            onTick_();
+        });
+    }
+    void start(int ms)
+    {
+        ideal_ = clock_.elapsed() + ms;
+        timer_.start(ms);
+    }
+    void stop() { timer_.stop(); }
+    int ticks = 0;
+
+private:
+    const char* name_;
+    QElapsedTimer& clock_;
+    std::function<void()> onTick_;
+    QTimer timer_;
+    qint64 ideal_ = 0;
+};
+
+void quitWhenStdinCloses(QApplication& app)
+{
+    auto* watch = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
+    QObject::connect(watch, &QSocketNotifier::activated, [watch] {
+        char buf[64];
+        if (read(STDIN_FILENO, buf, sizeof buf) <= 0) {
+            watch->setEnabled(false);
+            QApplication::quit();
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const char* mode = argc > 1 ? argv[1] : "";
+    QApplication app(argc, argv);
+    std::unique_ptr<Window> main;
+    std::vector<std::unique_ptr<Window>> more;
+
+    if (std::strcmp(mode, "startup") == 0 || std::strcmp(mode, "startup-text") == 0) {
+        main = std::make_unique<Window>(QRect(315, 275, 559, 338), Qt::black, Qt::Tool | Qt::FramelessWindowHint);
+        if (std::strcmp(mode, "startup-text") == 0) {
+            auto* text = new QLabel("BROMBI SFOLCANTI", main.get());
+            QPalette pal = text->palette();
+            pal.setColor(QPalette::WindowText, Qt::yellow);
+            text->setPalette(pal);
+            text->move(80, 32);
+            text->adjustSize();
+        }
+        main->onKey = [] { QApplication::quit(); };
+        main->show();
+        main->activateWindow();
+    } else if (std::strcmp(mode, "memory") == 0) {
+        main = boardLike();
+        // The instructions: 3 labels and a button; the about box: 4 labels,
+        // 2 lines and 2 buttons.
+        more.push_back(std::make_unique<Window>(QRect(220, 326, 763, 265), QColor(240, 240, 240)));
+        addLabels(more.back().get(), 3);
+        addButtons(more.back().get(), 1, 200);
+        more.push_back(std::make_unique<Window>(QRect(447, 420, 382, 237), QColor(240, 240, 240), Qt::Tool));
+        addLabels(more.back().get(), 4);
+        addButtons(more.back().get(), 2, 190);
+        for (int i = 0; i < 2; ++i) {
+            auto* line = new QFrame(more.back().get());
+            line->setFrameShape(QFrame::HLine);
+            line->setGeometry(6, 162 + i, 370, 2);
+        }
+        main->show();
+        for (auto& w : more)
+            w->show();
+        QTimer::singleShot(1500, [] {
+            printMemory();
+            QApplication::quit();
+        });
+    } else if (std::strcmp(mode, "timers") == 0) {
+        main = boardLike();
+        main->show();
+        auto* seconds = main->findChild<QLabel*>();
+        QElapsedTimer clock;
+        clock.start();
+        double cpuStart = 0;
+        qint64 playStart = 0;
+        Ticker *sec = nullptr, *gioco = nullptr, *clear = nullptr, *countdown = nullptr, *intro = nullptr;
+        Ticker secT("sec", clock, [&] {
+            seconds->setText(QString::number(60 - sec->ticks));
+            if (sec->ticks == 60) {
+                sec->stop();
+                gioco->stop();
+                clear->stop();
+                std::printf("play_ms %lld\n", (long long)(clock.elapsed() - playStart));
+                std::printf("play_cpu_ms %.3f\n", cpuMs() - cpuStart);
+                QTimer::singleShot(100, [] { QApplication::quit(); });
+            }
+        });
+        Ticker giocoT("gioco", clock, [&] { gioco->start(2200); });
+        Ticker clearT("clear", clock, [] {});
+        Ticker countdownT("countdown", clock, [&] {
+            if (countdown->ticks == 45) {
+                countdown->stop();
+                cpuStart = cpuMs();
+                playStart = clock.elapsed();
+                sec->start(1000);
+                gioco->start(1000);
+                clear->start(2200);
+            }
+        });
+        Ticker introT("intro", clock, [&] {
+            intro->stop();
+            countdown->start(100);
+        });
+        sec = &secT, gioco = &giocoT, clear = &clearT, countdown = &countdownT, intro = &introT;
+        intro->start(3500);
+        const int code = QApplication::exec();
+        std::fflush(stdout);
+        return code;
+    } else if (std::strcmp(mode, "idle") == 0) {
+        main = boardLike();
+        main->show();
+        QTimer::singleShot(0, [] {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        });
+        quitWhenStdinCloses(app);
+    } else {
+        std::fprintf(stderr, "usage: bench_plain startup|memory|timers|idle\n");
+        return 2;
+    }
+    const int code = QApplication::exec();
+    std::fflush(stdout);
+    return code;
+}
