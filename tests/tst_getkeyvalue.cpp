@@ -17,19 +17,6 @@ QByteArray bytes(const std::string& text)
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const char* outcomeName(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::True:
-        return "true";
-    case Outcome::False:
-        return "false";
-    case Outcome::Throws:
-        return "InvalidArgument";
-    }
-    return "?";
-}
-
 } // namespace
 
 class tst_GetKeyValue : public QObject {

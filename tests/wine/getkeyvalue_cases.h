@@ -11,6 +11,19 @@
 
 enum class Outcome { True, False, Throws };
 
+inline const char* outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::True:
+        return "true";
+    case Outcome::False:
+        return "false";
+    case Outcome::Throws:
+        return "InvalidArgument";
+    }
+    return "?";
+}
+
 struct GetKeyValueCase {
     std::string name;
     bool keyExists = true;

@@ -107,19 +107,6 @@ std::string shown(long long number)
                  __LINE__);                                                                      \
     } while (0)
 
-const char* outcomeName(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::True:
-        return "true";
-    case Outcome::False:
-        return "false";
-    case Outcome::Throws:
-        return "InvalidArgument";
-    }
-    return "?";
-}
-
 Outcome run(Registry& registry, const std::string& key, std::string& keyVal)
 {
     try {
