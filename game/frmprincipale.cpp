@@ -119,8 +119,11 @@ void frmprincipale::Tmrgioco_Timer()
     }
 }
 
-void frmprincipale::Tmrclear_Timer()
+void frmprincipale::Tmrclear_Timer() { sendBackCreatures(); }
+
+void frmprincipale::sendBackCreatures()
 {
+    // In burrow order; a box that is not up is left as it is.
     for (PictureBox* box : Picture1) {
         if (!box->isHidden()) {
             box->setVisible(false);
@@ -169,12 +172,7 @@ void frmprincipale::Tmrsec_Timer()
     Tmrgioco->setEnabled(false);
     Tmrclear->setEnabled(false);
     Timer1->setEnabled(false);
-    for (PictureBox* box : Picture1) {
-        if (!box->isHidden()) {
-            box->setVisible(false);
-            box->setEnabled(false);
-        }
-    }
+    sendBackCreatures();
     s.playArmed = 0;
 }
 

@@ -29,6 +29,8 @@ private:
     void Tmrclear_Timer();
     void Tmrsec_Timer();
     void Timer1_Timer();
+    // Hides, then disables, every creature still up.
+    void sendBackCreatures();
 
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
