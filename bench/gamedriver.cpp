@@ -13,13 +13,12 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
-#include <unistd.h>
 
+#include "bench/measure.h"
 #include "game/program.h"
 #include "platform/clock.h"
 #include "platform/layout.h"
@@ -85,28 +84,7 @@ Usage usage()
 {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
-    return {r.ru_utime.tv_sec * 1e3 + r.ru_utime.tv_usec / 1e3 + r.ru_stime.tv_sec * 1e3 + r.ru_stime.tv_usec / 1e3,
-            r.ru_nvcsw, r.ru_nivcsw};
-}
-
-// The peak, and what the resident set is made of now (anonymous, mapped
-// files, shared memory such as the X server's image buffers).
-void printMemory()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    std::printf("peak_rss_kb %ld\n", r.ru_maxrss);
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            long kb = 0;
-            char key[64];
-            if (std::sscanf(line, "%63[^:]: %ld", key, &kb) == 2
-                && (!std::strcmp(key, "RssAnon") || !std::strcmp(key, "RssFile") || !std::strcmp(key, "RssShmem")))
-                std::printf("%s_kb %ld\n", key, kb);
-        }
-        std::fclose(f);
-    }
+    return {cpuMs(r), r.ru_nvcsw, r.ru_nivcsw};
 }
 
 void press(Form& form, const char* button)
@@ -216,14 +194,7 @@ int main(int argc, char* argv[])
             std::printf("ready\n");
             std::fflush(stdout);
             // Nothing but the closing of stdin wakes the driver.
-            auto* stdinWatch = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-            QObject::connect(stdinWatch, &QSocketNotifier::activated, [&, stdinWatch] {
-                char buf[64];
-                if (read(STDIN_FILENO, buf, sizeof buf) <= 0) {
-                    stdinWatch->setEnabled(false);
-                    press(program.frmprincipale, "Command3");
-                }
-            });
+            onStdinClosed(&app, [&program] { press(program.frmprincipale, "Command3"); });
         } else {
             press(program.frmprincipale, "Command1");
         }

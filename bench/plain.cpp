@@ -15,6 +15,8 @@
 //                        lateness and the CPU time of the 60 s
 //   bench_plain idle     the board-sized window, "ready", wait until stdin
 //                        closes
+#include "bench/measure.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -22,14 +24,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -108,33 +107,6 @@ std::unique_ptr<Window> boardLike()
     return w;
 }
 
-// The peak, and what the resident set is made of now (anonymous, mapped
-// files, shared memory such as the X server's image buffers).
-void printMemory()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    std::printf("peak_rss_kb %ld\n", r.ru_maxrss);
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            long kb = 0;
-            char key[64];
-            if (std::sscanf(line, "%63[^:]: %ld", key, &kb) == 2
-                && (!std::strcmp(key, "RssAnon") || !std::strcmp(key, "RssFile") || !std::strcmp(key, "RssShmem")))
-                std::printf("%s_kb %ld\n", key, kb);
-        }
-        std::fclose(f);
-    }
-}
-
-double cpuMs()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_utime.tv_sec * 1e3 + r.ru_utime.tv_usec / 1e3 + r.ru_stime.tv_sec * 1e3 + r.ru_stime.tv_usec / 1e3;
-}
-
 // A precise timer whose lateness is counted as the game's clock counts it:
 // the ideal time moves on by one interval a tick, and a restart sets it one
 // interval from now.
@@ -166,18 +138,6 @@ private:
     QTimer timer_;
     qint64 ideal_ = 0;
 };
-
-void quitWhenStdinCloses(QApplication& app)
-{
-    auto* watch = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-    QObject::connect(watch, &QSocketNotifier::activated, [watch] {
-        char buf[64];
-        if (read(STDIN_FILENO, buf, sizeof buf) <= 0) {
-            watch->setEnabled(false);
-            QApplication::quit();
-        }
-    });
-}
 
 } // namespace
 
@@ -271,7 +231,7 @@ int main(int argc, char* argv[])
             std::printf("ready\n");
             std::fflush(stdout);
         });
-        quitWhenStdinCloses(app);
+        onStdinClosed(&app, [] { QApplication::quit(); });
     } else {
         std::fprintf(stderr, "usage: bench_plain startup|memory|timers|idle\n");
         return 2;
