@@ -5,6 +5,7 @@
 
 // What the about box needs of the operating system's shell, without any
 // command interpreter in between.
+// A path holding a NUL is neither tested nor started: fileExists gives "".
 class Shell {
 public:
     virtual ~Shell() = default;

@@ -14,13 +14,21 @@ extern char** environ;
 
 namespace {
 
+// The system would stop reading the path at the NUL and act on the file
+// before it, which is not the one asked for.
+bool holdsNul(const std::string& path)
+{
+    return path.find('\0') != std::string::npos;
+}
+
 class PosixShell final : public Shell {
 public:
     // Hidden means a name starting with '.'; there are no system files here.
     std::string fileExists(const std::string& path) override
     {
         struct stat info {};
-        if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (path.empty() || holdsNul(path) || ::stat(path.c_str(), &info) != 0
+            || !S_ISREG(info.st_mode))
             return {};
         std::string name = path.substr(path.find_last_of('/') + 1);
         if (name.empty() || name.front() == '.')
@@ -30,7 +38,7 @@ public:
 
     bool launch(const std::string& path) override
     {
-        if (path.empty())
+        if (path.empty() || holdsNul(path))
             return false;
 
         posix_spawnattr_t attributes;

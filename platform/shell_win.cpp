@@ -7,6 +7,13 @@
 
 namespace {
 
+// The system would stop reading the path at the NUL and act on the file
+// before it, which is not the one asked for.
+bool holdsNul(const std::string& path)
+{
+    return path.find('\0') != std::string::npos;
+}
+
 // CreateProcess hands a .bat or .cmd file to cmd.exe, which expands %...%
 // and more in its path. The system drops trailing dots and blanks from a
 // file name, so they do not hide the extension.
@@ -37,7 +44,7 @@ class WindowsShell final : public Shell {
 public:
     std::string fileExists(const std::string& path) override
     {
-        if (path.empty())
+        if (path.empty() || holdsNul(path))
             return {};
         const DWORD attributes = GetFileAttributesA(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES
@@ -48,19 +55,22 @@ public:
         return path.substr(separator == std::string::npos ? 0 : separator + 1);
     }
 
-    // By application path with no command line: nothing parses the text, no
-    // search path is tried, and no command interpreter runs.
+    // By application path: no search path is tried and no command
+    // interpreter runs. The command line is that path quoted (a path holds
+    // no "), so the program gets it as its one argument whatever blanks it
+    // holds; without one, the system would pass the path unquoted.
     bool launch(const std::string& path) override
     {
-        if (path.empty() || !isProgramImage(path))
+        if (path.empty() || holdsNul(path) || !isProgramImage(path))
             return false;
+        std::string commandLine = '"' + path + '"'; // CreateProcessA may write to it
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_SHOWNORMAL;
         PROCESS_INFORMATION process{};
-        if (!CreateProcessA(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &process))
+        if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &process))
             return false;
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);

@@ -51,6 +51,9 @@ private slots:
     void launchPassesNothingButThePath();
     void launchDoesNotWait();
 
+    void pathHoldingNul_data();
+    void pathHoldingNul();
+
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
 
@@ -79,6 +82,8 @@ void tst_Shell::initTestCase()
               readWrite);
     // Executable, but no program format: only a shell would run it.
     writeFile(path("noformat"), ": > '" + path("noformat.ran").toUtf8() + "'\n", executable);
+    writeFile(path("program"), "#!/bin/sh\n: > '" + path("program.ran").toUtf8() + "'\n",
+              executable);
 }
 
 void tst_Shell::cleanup()
@@ -182,6 +187,34 @@ void tst_Shell::launchDoesNotWait()
     QVERIFY(!QFile::exists(done));
     writeFile(go, "", readWrite);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(done), 10000);
+}
+
+void tst_Shell::pathHoldingNul_data()
+{
+    QTest::addColumn<QString>("head"); // what the path names up to the NUL
+    QTest::addColumn<QString>("ranMarker");
+
+    QTest::newRow("ordinary file") << path("msinfo32.exe") << QString();
+    QTest::newRow("program") << path("program") << path("program.ran");
+}
+
+// A folder value ending in two NULs keeps one, and \MSINFO32.EXE is joined
+// after it: the file before the NUL is not the one asked for.
+void tst_Shell::pathHoldingNul()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, ranMarker);
+    const std::string before = head.toStdString();
+    QVERIFY(!shell_->fileExists(before).empty());
+
+    const char tail[] = "\0\\MSINFO32.EXE";
+    const std::string full = before + std::string(tail, sizeof tail - 1);
+    QCOMPARE(full.size(), before.size() + 14);
+    QCOMPARE(QString::fromStdString(shell_->fileExists(full)), QString());
+    QVERIFY(!shell_->launch(full));
+    QVERIFY(noChildLeft());
+    if (!ranMarker.isEmpty())
+        QVERIFY(!QFile::exists(ranMarker));
 }
 
 #else

@@ -317,6 +317,8 @@ void shell(const std::string& folder)
     fixture::writeFile(system, "x");
     fixture::setHiddenSystem(hidden, true, false);
     fixture::setHiddenSystem(system, false, true);
+    // What a folder value ending in two NULs becomes once \MSINFO32.EXE is joined.
+    const std::string afterNul("\0\\MSINFO32.EXE", 14);
 
     struct FileCase {
         const char* name;
@@ -332,6 +334,7 @@ void shell(const std::string& folder)
         {"missing", odd + "\\nothing.txt", "", 0},
         {"empty path", "", "", 0},
         {"pattern", odd + "\\*.txt", "", 0},
+        {"path holding a NUL after a file", plain + afterNul, "", 0},
     };
     for (const FileCase& f : files) {
         begin(std::string("fileExists: ") + f.name);
@@ -345,18 +348,33 @@ void shell(const std::string& folder)
     }
 
     const std::string program = odd + "\\run me & (x) ;%PATH%.exe";
-    begin("launch: a program whose path a shell would misread");
-    CHECK(fixture::copyFile(fixture::programFolder() + "\\marker.exe", program));
-    CHECK(shell->launch(program));
-    if (waitForFile(program + ".ran", 20000)) {
-        const std::string report = readFile(program + ".ran");
-        std::printf("     the program saw: %s\n", shown(report).c_str());
-        CHECK_EQ(report.substr(0, report.find('\n')), std::string("1")); // argc
-        CHECK(report.find("\n" + program + "\n") != std::string::npos);  // argv[0]
-    } else {
-        fail("the program did not run", __LINE__);
+    const std::string tools = folder + "\\Program Files\\Shared Tools";
+    fixture::makeFolder(folder + "\\Program Files");
+    fixture::makeFolder(tools);
+    struct StartCase {
+        const char* name;
+        std::string path;
+    };
+    const StartCase started[] = {
+        {"a program whose path a shell would misread", program},
+        {"a program in folders with blanks", tools + "\\MSINFO32.EXE"},
+    };
+    for (const StartCase& s : started) {
+        begin(std::string("launch: ") + s.name);
+        CHECK(fixture::copyFile(fixture::programFolder() + "\\marker.exe", s.path));
+        CHECK(shell->launch(s.path));
+        if (waitForFile(s.path + ".ran", 20000)) {
+            const std::string report = readFile(s.path + ".ran");
+            std::printf("     the program saw: %s\n", shown(report).c_str());
+            CHECK_EQ(report.substr(0, report.find('\n')), std::string("1")); // argc
+            CHECK(report.find("\n" + s.path + "\n") != std::string::npos);  // argv[0]
+            // Its own path, quoted, and nothing else.
+            CHECK(report.find("\n\"" + s.path + "\"\n") != std::string::npos);
+        } else {
+            fail("the program did not run", __LINE__);
+        }
+        end();
     }
-    end();
 
     // A batch file would run through cmd.exe, which expands %PATH% in its path.
     const std::string batch = odd + "\\script.bat";
@@ -364,6 +382,8 @@ void shell(const std::string& folder)
     fixture::writeFile(batch, "echo ran > \"" + ran + "\"\r\n");
     const std::string disguised = odd + "\\program.cmd";
     fixture::copyFile(fixture::programFolder() + "\\marker.exe", disguised);
+    const std::string beforeNul = odd + "\\before nul.exe";
+    fixture::copyFile(fixture::programFolder() + "\\marker.exe", beforeNul);
     struct LaunchCase {
         const char* name;
         std::string path;
@@ -378,6 +398,7 @@ void shell(const std::string& folder)
         {"batch file named in capitals", odd + "\\SCRIPT.BAT"},
         {"program named as a batch file", disguised},
         {"program named without its .exe", program.substr(0, program.size() - 4)},
+        {"path holding a NUL after a program", beforeNul + afterNul},
     };
     for (const LaunchCase& l : refused) {
         begin(std::string("launch fails: ") + l.name);
@@ -386,6 +407,10 @@ void shell(const std::string& folder)
     }
     begin("launch fails: no batch file ran");
     CHECK(!waitForFile(ran, 2000));
+    end();
+    begin("launch fails: the program before the NUL did not run");
+    CHECK(!shell->fileExists(beforeNul).empty()); // it would have run if started
+    CHECK(!waitForFile(beforeNul + ".ran", 2000));
     end();
 }
 
