@@ -5,6 +5,11 @@
 //                        a key quits
 //   bench_plain startup-text  the same with one line of text on it: what
 //                        starting the font system adds
+//   bench_plain startup-intro  the intro's first frame drawn with plain Qt:
+//                        a 3 px raised edge around the black client area,
+//                        the seven labels in their faces and sizes and the
+//                        logo from Qt resources, at the intro's place; a
+//                        key quits
 //   bench_plain memory   three windows the sizes of the board, the
 //                        instructions and the about box, with as many
 //                        labels, buttons, pictures and lines; prints the
@@ -25,6 +30,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <qdrawutil.h>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -107,6 +114,112 @@ std::unique_ptr<Window> boardLike()
     return w;
 }
 
+// The intro's first frame. Its layout is in twips (15 to a pixel), as the
+// game's; the labels sit in a frame 8 px above the client area.
+int twips(int t) { return int(std::lround(t / 15.0)); }
+
+class Edged final : public QWidget {
+public:
+    Edged() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {}
+    std::function<void()> onKey;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        qDrawWinPanel(&p, rect(), palette(), false);
+        p.setPen(palette().color(QPalette::Button));
+        p.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (onKey && !e->text().isEmpty())
+            onKey();
+        else
+            QWidget::keyPressEvent(e);
+    }
+};
+
+struct IntroText {
+    const char* caption;
+    int left, top, width, height;
+    const char* family;
+    double points;
+    bool bold;
+    QRgb colour;
+    Qt::Alignment align;
+    bool fit; // one line, sized to the caption; otherwise wrapped in its box
+};
+
+std::unique_ptr<QWidget> plainIntro()
+{
+    // Palatino Linotype resolves to its free look-alike, as in the game.
+    if (QFont::substitutes("Palatino Linotype").isEmpty())
+        QFont::insertSubstitutions("Palatino Linotype", {"P052", "TeX Gyre Pagella", "URW Palladio L"});
+    auto w = std::make_unique<Edged>();
+    w->setGeometry(312, 272, 565, 344);
+    w->setFixedSize(565, 344);
+    w->onKey = [] { QApplication::quit(); };
+    auto* client = new QWidget(w.get());
+    client->setGeometry(3, 3, 559, 338);
+    QPalette black = client->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    client->setPalette(black);
+    client->setAutoFillBackground(true);
+
+    const int frameTop = twips(-120);
+    constexpr auto C = Qt::AlignHCenter;
+    constexpr auto R = Qt::AlignRight;
+    const IntroText texts[] = {
+        {"BROMBI SFOLCANTI", 1245, 480, 6135, 840, "Arial", 36, true, qRgb(255, 255, 0), C, true},
+        {"!!  attendere  !!", 2040, 3840, 3015, 495, "Palatino Linotype", 15.75, true, qRgb(255, 128, 0), C, false},
+        {"Warning:when this program is bad running the orbita of pianeta rischia di to be deviata.", 150, 4800,
+         8175, 315, "Arial", 8.25, false, qRgb(128, 255, 255), C, false},
+        {"Versione 2.00", 6240, 3720, 1545, 285, "Arial", 12, true, qRgb(255, 255, 255), R, true},
+        {"PIATTAFORMA:Windows nove otto e successivi", 3360, 2280, 4470, 240, "Arial", 9.75, true,
+         qRgb(255, 255, 255), R, true},
+        {"Concesso in licenza a chiunque abbia il coraggio di giocare", 960, 240, 6855, 255, "Arial", 8.25, false,
+         qRgb(255, 255, 192), R, false},
+        {"Una produzione Brombi Soft", 1357, 1680, 5670, 480, "Arial", 20.25, true, qRgb(192, 255, 255), C, true},
+    };
+    for (const IntroText& t : texts) {
+        if (&t == &texts[1]) { // the logo, in the game's stacking order
+            auto* logo = new QLabel(client);
+            logo->setGeometry(twips(120), frameTop + twips(2160), twips(3150), twips(1560));
+            logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            logo->setPixmap(QPixmap(QStringLiteral(":/assets/logo.bmp")));
+        }
+        auto* l = new QLabel(client);
+        l->setTextFormat(Qt::PlainText);
+        l->setAutoFillBackground(true);
+        l->setWordWrap(!t.fit);
+        l->setMargin(0);
+        l->setIndent(0);
+        l->setGeometry(twips(t.left), frameTop + twips(t.top), twips(t.width), twips(t.height));
+        QFont f(t.family);
+        f.setPointSizeF(t.points);
+        f.setBold(t.bold);
+        // The free Palatino sets wider than the one the layout was made for.
+        if (std::strcmp(t.family, "Palatino Linotype") == 0)
+            f.setStretch(98);
+        l->setFont(f);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, QColor(t.colour));
+        pal.setColor(QPalette::Window, Qt::black);
+        l->setPalette(pal);
+        l->setAlignment(t.align | Qt::AlignTop);
+        l->setText(QString::fromUtf8(t.caption));
+        if (t.fit) {
+            l->adjustSize();
+            // A free face set wider than the layout's keeps its end in view.
+            const int over = l->x() + l->width() - client->width();
+            if (over > 0)
+                l->move(std::max(0, l->x() - over), l->y());
+        }
+    }
+    return w;
+}
+
 // A precise timer whose lateness is counted as the game's clock counts it:
 // the ideal time moves on by one interval a tick, and a restart sets it one
 // interval from now.
@@ -147,8 +260,14 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     std::unique_ptr<Window> main;
     std::vector<std::unique_ptr<Window>> more;
+    std::unique_ptr<QWidget> intro;
 
-    if (std::strcmp(mode, "startup") == 0 || std::strcmp(mode, "startup-text") == 0) {
+    if (std::strcmp(mode, "startup-intro") == 0) {
+        intro = plainIntro();
+        intro->show();
+        intro->raise();
+        intro->activateWindow();
+    } else if (std::strcmp(mode, "startup") == 0 || std::strcmp(mode, "startup-text") == 0) {
         main = std::make_unique<Window>(QRect(315, 275, 559, 338), Qt::black, Qt::Tool | Qt::FramelessWindowHint);
         if (std::strcmp(mode, "startup-text") == 0) {
             auto* text = new QLabel("BROMBI SFOLCANTI", main.get());
@@ -233,7 +352,7 @@ int main(int argc, char* argv[])
         });
         onStdinClosed(&app, [] { QApplication::quit(); });
     } else {
-        std::fprintf(stderr, "usage: bench_plain startup|memory|timers|idle\n");
+        std::fprintf(stderr, "usage: bench_plain startup|startup-text|startup-intro|memory|timers|idle\n");
         return 2;
     }
     const int code = QApplication::exec();

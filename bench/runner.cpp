@@ -6,10 +6,10 @@
 //
 // Start-up is watched from outside the program, with nothing added to it:
 // the runner asks the X server (Damage extension) to report drawing into
-// every new top-level window, and the intro counts as painted at the first
-// report after which the window's pixels equal those of a settled intro
-// (captured once in a warm-up run). Then it types a key (XTest) and times
-// the exit.
+// every new top-level window of the program's size, and the intro counts as
+// painted at the first report after which the window's pixels equal those of
+// a settled intro (captured once in a warm-up run). Then it types a key
+// (XTest) and times the exit.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -37,6 +37,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -218,7 +219,11 @@ struct X {
     Display* dpy = nullptr;
     Window root = 0;
     int damageEvent = 0;
-    std::map<std::string, std::vector<char>> reference; // settled pixels by program
+    struct Settled {
+        int width = 0, height = 0;
+        std::vector<char> pixels;
+    };
+    std::map<std::string, Settled> reference; // by program
 
     X()
     {
@@ -253,10 +258,16 @@ struct StartupRun {
     int exitCode = -1;
 };
 
+struct Size {
+    int width, height;
+};
+
 // One start: exec, the first paint that shows the settled window, a key,
-// the exit. With no reference yet, waits for the window to settle and
-// takes its pixels as the reference (a warm-up run).
-StartupRun startupRun(X& x, const std::string& key, const std::vector<std::string>& args, int width, int height)
+// the exit. The window is the first top-level one mapped at one of the
+// sizes. With no reference yet, waits for the window to settle and takes
+// its pixels as the reference (a warm-up run).
+StartupRun startupRun(X& x, const std::string& key, const std::vector<std::string>& args,
+                      const std::vector<Size>& sizes)
 {
     const bool warmUp = !x.reference.count(key);
     // Drop events left over from the run before.
@@ -271,6 +282,7 @@ StartupRun startupRun(X& x, const std::string& key, const std::vector<std::strin
 
     std::map<Window, Damage> damages;
     Window target = 0;
+    int width = 0, height = 0;
     bool painted = false, exited = false;
     double lastDamage = NAN;
     const KeyCode a = XKeysymToKeycode(x.dpy, XK_a);
@@ -297,8 +309,13 @@ StartupRun startupRun(X& x, const std::string& key, const std::vector<std::strin
                 damages[e.xcreatewindow.window] = XDamageCreate(x.dpy, e.xcreatewindow.window, XDamageReportNonEmpty);
             } else if (e.type == MapNotify && !target && damages.count(e.xmap.window)) {
                 XWindowAttributes wa;
-                if (XGetWindowAttributes(x.dpy, e.xmap.window, &wa) && wa.width == width && wa.height == height)
-                    target = e.xmap.window;
+                if (XGetWindowAttributes(x.dpy, e.xmap.window, &wa))
+                    for (const Size& s : sizes)
+                        if (wa.width == s.width && wa.height == s.height) {
+                            target = e.xmap.window;
+                            width = s.width;
+                            height = s.height;
+                        }
             } else if (e.type == x.damageEvent + XDamageNotify) {
                 auto* d = reinterpret_cast<XDamageNotifyEvent*>(&e);
                 XDamageSubtract(x.dpy, d->damage, None, None);
@@ -306,7 +323,7 @@ StartupRun startupRun(X& x, const std::string& key, const std::vector<std::strin
                     continue;
                 if (warmUp) {
                     lastDamage = at;
-                } else if (x.pixels(target, width, height) == x.reference[key]) {
+                } else if (x.pixels(target, width, height) == x.reference[key].pixels) {
                     painted = true;
                     r.paintMs = at;
                     typeKey();
@@ -314,7 +331,7 @@ StartupRun startupRun(X& x, const std::string& key, const std::vector<std::strin
             }
         }
         if (warmUp && !painted && !std::isnan(lastDamage) && msSince(t0) - lastDamage > 700) {
-            x.reference[key] = x.pixels(target, width, height);
+            x.reference[key] = {width, height, x.pixels(target, width, height)};
             painted = true;
             typeKey();
         }
@@ -531,16 +548,21 @@ int main(int argc, char* argv[])
 
     if (wanted("startup")) {
         X x;
-        // The game, the plain window, and the plain window with one line of
-        // text, in turns that rotate the order.
-        const std::vector<std::pair<std::string, std::vector<std::string>>> programs{
-            {"game", {game}}, {"plain", {plain, "startup"}}, {"plain-text", {plain, "startup-text"}}};
+        // The game, the plain window, the plain window with one line of text
+        // and the plain intro, in turns that rotate the order. The game's
+        // intro is the client area alone or that with a 3 px edge around it.
+        const Size client{559, 338}, edged{565, 344};
+        const std::vector<std::tuple<std::string, std::vector<std::string>, std::vector<Size>>> programs{
+            {"game", {game}, {client, edged}},
+            {"plain", {plain, "startup"}, {client}},
+            {"plain-text", {plain, "startup-text"}, {client}},
+            {"plain-intro", {plain, "startup-intro"}, {edged}}};
         std::map<std::string, std::vector<double>> paint, exit;
         progress("start-up, " + std::to_string(runs) + " runs each");
         for (int i = -1; i < runs; ++i) { // -1: warm-up, takes the reference pixels
             for (std::size_t k = 0; k < programs.size(); ++k) {
-                const auto& [key, args] = programs[(k + std::size_t(i + 1)) % programs.size()];
-                const StartupRun r = startupRun(x, key, args, 559, 338);
+                const auto& [key, args, sizes] = programs[(k + std::size_t(i + 1)) % programs.size()];
+                const StartupRun r = startupRun(x, key, args, sizes);
                 if (r.exitCode != 0)
                     die(key + " exited with " + std::to_string(r.exitCode));
                 if (i < 0)
@@ -549,14 +571,33 @@ int main(int argc, char* argv[])
                 exit[key].push_back(r.exitMs);
             }
         }
-        const double gp = median(paint["game"]), pp = median(paint["plain"]), tp = median(paint["plain-text"]);
-        const double ge = median(exit["game"]), pe = median(exit["plain"]), te = median(exit["plain-text"]);
+        // Whether the plain intro shows what the game shows, pixel for pixel.
+        const X::Settled &gs = x.reference["game"], &is = x.reference["plain-intro"];
+        if (gs.width != is.width || gs.height != is.height) {
+            progress("the game's intro is " + std::to_string(gs.width) + " × " + std::to_string(gs.height)
+                     + ", the plain intro " + std::to_string(is.width) + " × " + std::to_string(is.height));
+        } else {
+            std::size_t differ = 0;
+            for (std::size_t b = 0; b < std::min(gs.pixels.size(), is.pixels.size()); ++b)
+                differ += gs.pixels[b] != is.pixels[b];
+            progress(differ ? "the plain intro's settled frame differs from the game's in " + std::to_string(differ)
+                                  + " bytes"
+                            : "the plain intro's settled frame equals the game's");
+        }
+        const double gp = median(paint["game"]), pp = median(paint["plain"]), tp = median(paint["plain-text"]),
+                     ip = median(paint["plain-intro"]);
+        const double ge = median(exit["game"]), pe = median(exit["plain"]), te = median(exit["plain-text"]),
+                     ie = median(exit["plain-intro"]);
         row({"start-up: exec → intro first painted, ms (median of " + std::to_string(runs) + ")", fmt(gp), fmt(pp),
              ratio(gp, pp), "≤ 1.2×", verdict(gp / pp <= 1.2)});
         row({"start-up: exec → exit after a key typed at first paint, ms", fmt(ge), fmt(pe), ratio(ge, pe), "≤ 1.2×",
              verdict(ge / pe <= 1.2)});
         row({"start-up, for reference: the plain window with one line of text, painted / exit, ms",
              fmt(gp) + " / " + fmt(ge), fmt(tp) + " / " + fmt(te), ratio(gp, tp) + " / " + ratio(ge, te), "", ""});
+        row({"start-up: exec → intro first painted, vs a plain program drawing the same intro, ms", fmt(gp), fmt(ip),
+             ratio(gp, ip), "≤ 1.1×", verdict(gp / ip <= 1.1)});
+        row({"start-up: exec → exit after a key typed at first paint, vs the plain intro, ms", fmt(ge), fmt(ie),
+             ratio(ge, ie), "≤ 1.1×", verdict(ge / ie <= 1.1)});
     }
 
     if (wanted("memory")) {
