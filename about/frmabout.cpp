@@ -21,7 +21,7 @@ frmAbout::frmAbout(Runtime& runtime) : Form(runtime, "frmAbout") {}
 void frmAbout::build(FormWindow& w)
 {
     setupWindow(w, {.caption = "About brombi", .left = 6705, .top = 6300, .width = 5730, .height = 3555,
-                     .kind = WindowKind::FixedTool});
+                     .kind = WindowKind::FixedDialog});
 
     // clang-format off
     lblTitle       = makeLabel(&w, {"lblTitle", "BROMBI SFOLCANTI", 960, 120, 3885, 480, "MS Sans Serif", 13.5, true, 0x00000000, 0x00C0FFC0, Qt::AlignHCenter, false});
@@ -46,7 +46,7 @@ void frmAbout::build(FormWindow& w)
     // OK is the cancel button too. Enter needs nothing more: only the two
     // buttons take the focus, and the focused one presses on Enter.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &w);
-    QObject::connect(esc, &QShortcut::activated, cmdOK, [this] { cmdOK->animateClick(); });
+    QObject::connect(esc, &QShortcut::activated, cmdOK, [this] { cmdOK->click(); });
 }
 
 void frmAbout::cmdOK_Click() { close(); }
@@ -79,5 +79,6 @@ void frmAbout::StartSysInfo()
     } catch (...) {
     }
     if (!ok)
-        runtime().messages().show("System Information Is Unavailable At This Time", "", MsgStyle::OkOnly);
+        runtime().messages().show("System Information Is Unavailable At This Time", "", MsgStyle::OkOnly,
+                                  window());
 }

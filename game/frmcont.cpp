@@ -9,7 +9,7 @@ frmcont::frmcont(Program& program) : GameForm(program, "frmcont") {}
 void frmcont::build(FormWindow& w)
 {
     setupWindow(w, {.caption = "", .left = 6525, .top = 5550, .width = 4800, .height = 3930,
-                     .kind = WindowKind::Borderless, .keyPreview = true, .backColour = 0x0080C0FF});
+                     .kind = WindowKind::DialogNoTitle, .keyPreview = true, .backColour = 0x0080C0FF});
 
     Timer1 = makeTimer("Timer1", 100, true, [this] { Timer1_Timer(); });
     // clang-format off

@@ -11,7 +11,7 @@ frmintro::frmintro(Program& program) : GameForm(program, "frmintro") {}
 void frmintro::build(FormWindow& w)
 {
     setupWindow(w, {.caption = "", .left = 4725, .top = 4125, .width = 8385, .height = 5070,
-                     .kind = WindowKind::Borderless, .keyPreview = true, .backColour = 0x00000000});
+                     .kind = WindowKind::DialogNoTitle, .keyPreview = true, .backColour = 0x00000000});
 
     // The frame overhangs the client area by 120 at the top and 45 at the
     // bottom, so its children sit 120 twips higher than their numbers say.

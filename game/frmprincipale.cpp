@@ -178,5 +178,6 @@ void frmprincipale::Tmrsec_Timer()
 
 void frmprincipale::Form_Terminate()
 {
-    runtime().messages().show("stai per uscire dal programma.continuare", "Uscita", MsgStyle::Information);
+    // Every window is gone by now: the message stands alone.
+    runtime().messages().show("stai per uscire dal programma.continuare", "Uscita", MsgStyle::Information, nullptr);
 }

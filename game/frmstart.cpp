@@ -17,7 +17,7 @@ static const QString maker = QStringLiteral(
 void frmstart::build(FormWindow& w)
 {
     setupWindow(w, {.caption = "", .width = 8670, .height = 5235, .centred = true,
-                     .kind = WindowKind::Borderless, .keyPreview = true, .backColour = 0x000000FF});
+                     .kind = WindowKind::DialogNoTitle, .keyPreview = true, .backColour = 0x000000FF});
 
     constexpr auto C = Qt::AlignHCenter;
     // clang-format off

@@ -6,9 +6,59 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <qdrawutil.h>
 
+#include "platform/desktop.h"
 #include "platform/layout.h"
 #include "platform/timer.h"
+
+// The top level of a window with no title bar: no window manager decorates
+// it, so it draws its raised dialog edge itself, round the client area.
+class DialogEdge final : public QWidget {
+public:
+    explicit DialogEdge(Form& form) : QWidget(nullptr), form_(form) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->accept();
+        form_.closedByPlatform();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QPalette& pal = palette();
+        // Light and shadow outside, midlight and dark inside, then a ring
+        // of the face colour: the raised edge of a dialog.
+        qDrawWinPanel(&p, rect(), pal, false);
+        p.setPen(pal.color(QPalette::Button));
+        p.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
+
+private:
+    Form& form_;
+};
+
+int typedCharacter(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty())
+        return -1;
+    const Qt::KeyboardModifiers mods = event.modifiers();
+#ifdef Q_OS_WIN
+    // Windows reports AltGr as Ctrl+Alt; what it types is a character.
+    const bool altGr = (mods & Qt::ControlModifier) && text.at(0).unicode() >= 32;
+#else
+    const bool altGr = false;
+#endif
+    if ((mods & Qt::AltModifier) && !altGr)
+        return -1;
+    const int c = text.at(0).unicode();
+    // X11 gives Delete a text, though it types nothing.
+    if (c == 0x7f)
+        return -1;
+    return c;
+}
 
 FormWindow::FormWindow(Form& form) : QWidget(nullptr), form_(form) { setObjectName(form.name()); }
 
@@ -35,8 +85,9 @@ void FormWindow::closeEvent(QCloseEvent* event)
 void FormWindow::keyPressEvent(QKeyEvent* event)
 {
     // Only keys that type a character count.
-    if (keyPreview && !event->text().isEmpty()) {
-        form_.keyPressed(event->text().at(0).unicode());
+    const int c = keyPreview ? typedCharacter(*event) : -1;
+    if (c >= 0) {
+        form_.keyPressed(c);
         return;
     }
     QWidget::keyPressEvent(event);
@@ -56,7 +107,8 @@ Form::Form(Runtime& runtime, const char* name) : runtime_(runtime), name_(name) 
 
 Form::~Form()
 {
-    delete window_.data();
+    if (window_)
+        delete window_->window();
 }
 
 void Form::open()
@@ -72,10 +124,15 @@ void Form::open()
         if (!window_)
             return; // Load closed it
     }
-    window_->show();
+    QWidget* top = window_->window();
+    if (top->property("noTaskbarEntry").toBool() && !top->isVisible()) {
+        top->winId(); // the X window, to carry the state before it maps
+        setNoTaskbarEntry(*top->windowHandle());
+    }
+    top->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) // it cannot, and says so
-        window_->raise();
-    window_->activateWindow();
+        top->raise();
+    top->activateWindow();
     focusFirst();
 }
 
@@ -87,9 +144,10 @@ void Form::close()
     window_ = nullptr;
     for (Timer* t : w->findChildren<Timer*>())
         t->shutDown();
-    w->hide();
+    QWidget* top = w->window();
+    top->hide();
     // A handler of this window may still be on the stack.
-    w->deleteLater();
+    top->deleteLater();
 }
 
 void Form::closedByPlatform()
@@ -110,11 +168,15 @@ void Form::focusFirst()
     if (window_->focusWidget())
         return;
     for (QWidget* w = window_->nextInFocusChain(); w && w != window_; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window_)) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window_)
+            && window_->isAncestorOf(w)) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
     }
+    // No control takes the focus: the client area takes the keys itself,
+    // not the edge round it.
+    window_->setFocus(Qt::OtherFocusReason);
 }
 
 std::function<void()> Form::handler(std::function<void()> body)
@@ -136,10 +198,13 @@ Timer* Form::makeTimer(const char* name, int interval, bool enabled, std::functi
 void Form::setupWindow(FormWindow& w, const WindowLayout& layout)
 {
     Qt::WindowFlags flags;
-    QMargins frame; // a guess at the window manager's frame, to keep it on screen
+    QMargins frame; // the window manager's frame (a guess), or our own edge
+    bool taskbar = true;
     switch (layout.kind) {
-    case WindowKind::Borderless:
-        flags = Qt::Tool | Qt::FramelessWindowHint;
+    case WindowKind::DialogNoTitle:
+        flags = Qt::Window | Qt::FramelessWindowHint;
+        frame = QMargins(dialogEdgeWidth, dialogEdgeWidth, dialogEdgeWidth, dialogEdgeWidth);
+        taskbar = false;
         break;
     case WindowKind::FixedSingle:
         flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -150,23 +215,53 @@ void Form::setupWindow(FormWindow& w, const WindowLayout& layout)
         flags = Qt::Window;
         frame = QMargins(4, 30, 4, 4);
         break;
-    case WindowKind::FixedTool:
-        flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    case WindowKind::FixedDialog:
+        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         frame = QMargins(4, 30, 4, 4);
+        taskbar = false;
         break;
     }
-    w.setWindowFlags(flags);
-    w.setWindowTitle(layout.caption);
+#ifdef Q_OS_WIN
+    // Only a tool window stays off the Windows taskbar.
+    if (!taskbar)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
+#endif
+
+    // A window without a title bar draws its own edge, round the client
+    // area: the edge is then all the frame it has.
+    const bool ownEdge = layout.kind == WindowKind::DialogNoTitle;
+    const QMargins edge = ownEdge ? frame : QMargins();
+    QWidget* top = &w;
+    if (ownEdge) {
+        top = new DialogEdge(*this);
+        top->setObjectName(w.objectName());
+        w.setParent(top);
+        w.show(); // a child now, shown with its window
+    }
+    top->setWindowFlags(flags);
+    top->setWindowTitle(layout.caption);
     w.keyPreview = layout.keyPreview;
     if (layout.backColour != DefaultColour)
         w.setBackColour(vbColour(layout.backColour));
 
+    // A place is the client area's; centred is the whole window.
     const QSize size(px(layout.width), px(layout.height));
-    QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    QPoint pos = layout.centred ? QPoint(avail.x() + (avail.width() - size.width()) / 2,
-                                         avail.y() + (avail.height() - size.height()) / 2)
-                                : QPoint(px(layout.left), px(layout.top));
-    w.setGeometry(QRect(fitOnScreen(QRect(pos, size), avail, frame), size));
-    if (layout.kind != WindowKind::Sizable)
+    const QSize outer = size.grownBy(edge);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    QPoint pos(px(layout.left), px(layout.top));
+    if (layout.centred)
+        pos = avail.topLeft() + QPoint((avail.width() - outer.width()) / 2 + edge.left(),
+                                       (avail.height() - outer.height()) / 2 + edge.top());
+    pos = fitOnScreen(QRect(pos, size), avail, frame);
+    if (ownEdge) {
+        w.setGeometry(QRect(QPoint(edge.left(), edge.top()), size));
+        top->setGeometry(QRect(pos - QPoint(edge.left(), edge.top()), outer));
+    } else {
+        w.setGeometry(QRect(pos, size));
+    }
+    if (layout.kind != WindowKind::Sizable) {
         w.setFixedSize(size);
+        top->setFixedSize(outer);
+    }
+    top->setProperty("noTaskbarEntry", !taskbar);
 }

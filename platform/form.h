@@ -10,16 +10,25 @@
 #include "platform/runtime.h"
 
 class QAbstractButton;
+class QKeyEvent;
 class Form;
 class Timer;
 
 // The kinds of top-level window the game has.
 enum class WindowKind {
-    Borderless,   // no title bar, no taskbar entry
-    FixedSingle,  // title, control menu and close button; not resizable
-    Sizable,      // all title-bar buttons, resizable
-    FixedTool,    // title and close button, not resizable, no taskbar entry
+    DialogNoTitle, // a raised dialog edge of our own, no title bar, no taskbar entry
+    FixedSingle,   // title, control menu and close button; not resizable
+    Sizable,       // all title-bar buttons, resizable
+    FixedDialog,   // title and close button, not resizable, no taskbar entry
 };
+
+// Width in pixels of the dialog edge that DialogNoTitle windows draw round
+// their client area.
+constexpr int dialogEdgeWidth = 3;
+
+// The character a key types, or -1 for a key that types none: Delete types
+// none, nor does anything held with Alt (AltGr is not Alt).
+int typedCharacter(const QKeyEvent& event);
 
 struct WindowLayout {
     QString caption;
@@ -31,7 +40,9 @@ struct WindowLayout {
     std::uint32_t backColour = 0xFFFFFFFFu; // 0x00BBGGRR, or the toolkit's default
 };
 
-// The top-level widget of a loaded form.
+// The client area of a loaded form. It is the top-level widget, unless the
+// window draws its own dialog edge: then it sits inside the widget that
+// does (window() gives the top level either way).
 class FormWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -69,7 +80,10 @@ public:
     bool loaded() const { return window_ != nullptr; }
     // The instance exists once the window has been opened at least once.
     bool created() const { return created_; }
-    QWidget* window() const { return window_; }
+    // While loaded: the top-level widget, and the client area inside it
+    // (the same widget unless the window draws its own edge).
+    QWidget* window() const { return window_ ? window_->window() : nullptr; }
+    FormWindow* client() const { return window_; }
     const char* name() const { return name_; }
 
 protected:
@@ -92,6 +106,7 @@ protected:
 
 private:
     friend class FormWindow;
+    friend class DialogEdge;
     void closedByPlatform();
     void keyPressed(int keyAscii);
     void focusFirst();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcutEvent>
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
@@ -143,9 +144,21 @@ Label* makeLabel(QWidget* parent, const LabelRow& row)
     return l;
 }
 
-QPushButton* makeButton(QWidget* parent, const ButtonRow& row)
+bool Button::event(QEvent* e)
 {
-    auto* b = new QPushButton(row.caption, parent);
+    // An access key that only this button answers to clicks it now; one
+    // that several share still moves the focus among them, as Qt does.
+    if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+        if (isEnabled())
+            click();
+        return true;
+    }
+    return QPushButton::event(e);
+}
+
+Button* makeButton(QWidget* parent, const ButtonRow& row)
+{
+    auto* b = new Button(row.caption, parent);
     b->setObjectName(row.name);
     b->setGeometry(px(row.left), px(row.top), px(row.width), px(row.height));
     // The buttons were laid out for this face and size.

@@ -73,6 +73,18 @@ private:
     int width_;
 };
 
+// A push button that a key presses at once, as a mouse click does: Qt's
+// access keys click 100 ms later, and a click still pending then lands
+// wherever the user has moved on to (inside a message box's loop, say).
+class Button final : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent* e) override;
+};
+
 // One row of a layout table. Positions and sizes in twips.
 struct LabelRow {
     const char* name;
@@ -93,7 +105,7 @@ struct ButtonRow {
     QString caption; // "&" marks the access key
     int left, top, width, height;
 };
-QPushButton* makeButton(QWidget* parent, const ButtonRow& row);
+Button* makeButton(QWidget* parent, const ButtonRow& row);
 
 // A picture from the game's resources, shown at its own size.
 QPixmap picture(const char* name);

@@ -3,9 +3,9 @@
 # Usage: scripts/deps.sh build|run|test|bench
 set -euo pipefail
 
-build=(cmake g++ make pkg-config qt6-base-dev libgl-dev)
-run=(qt6-qpa-plugins fonts-liberation fonts-urw-base35 fonts-dejavu-core fontconfig)
-test=(xvfb xauth xdotool x11-utils x11-apps imagemagick openbox desktop-file-utils appstream
+build=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev)
+run=(qt6-qpa-plugins qt6-wayland fonts-liberation fonts-urw-base35 fonts-dejavu-core fontconfig)
+test=(xvfb xauth xdotool x11-utils x11-apps imagemagick openbox icewm desktop-file-utils appstream
       g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev)
 bench=(xvfb strace libx11-dev libxdamage-dev libxtst-dev)
 

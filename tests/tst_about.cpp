@@ -131,7 +131,8 @@ private slots:
         g.toIdleBoard();
         openAbout(g);
         action(g);
-        QTRY_VERIFY(!about(g).loaded());
+        // At once, by key as by mouse: nothing is left pending.
+        QVERIFY(!about(g).loaded());
         QCOMPARE(g.loaded(), QStringList{"frmprincipale"});
         QVERIFY(!g.exitCode);
         QCOMPARE(g.messages().shown.size(), std::size_t(0));
@@ -176,10 +177,12 @@ private slots:
         g.messages().whileShown = [&] { loadedAtMessage = g.loaded(); };
 
         action(g);
-        QTRY_COMPARE(g.messages().shown.size(), std::size_t(1));
+        QCOMPARE(g.messages().shown.size(), std::size_t(1));
         QCOMPARE(g.messages().shown[0].text, unavailable);
         QCOMPARE(g.messages().shown[0].title, QString());
         QCOMPARE(g.messages().shown[0].style, 0);
+        // It stands over the about box and hands the focus back to it.
+        QCOMPARE(g.messages().shown[0].owner, QStringLiteral("frmAbout"));
         QCOMPARE(loadedAtMessage, (QStringList{"frmprincipale", "frmAbout"}));
         QVERIFY(about(g).loaded());
         QVERIFY(about(g).window()->isVisible());
@@ -383,6 +386,8 @@ private slots:
         QCOMPARE(g.messages().shown[n].text, QStringLiteral("stai per uscire dal programma.continuare"));
         QCOMPARE(g.messages().shown[n].title, QStringLiteral("Uscita"));
         QCOMPARE(g.messages().shown[n].style, 64);
+        // Raised with no window left: it belongs to none.
+        QCOMPARE(g.messages().shown[n].owner, QString());
     }
 };
 

@@ -137,7 +137,7 @@ private slots:
             const Qt::Key k = how == "Space" ? Qt::Key_Space : how == "Enter" ? Qt::Key_Enter : Qt::Key_Return;
             g.key(f, k, how == "Enter" ? Qt::KeypadModifier : Qt::NoModifier);
         }
-        QTRY_COMPARE(g.loaded(), after);
+        QCOMPARE(g.loaded(), after); // at once, whichever way it was pressed
         if (ends) {
             QCOMPARE(g.exitCode, std::optional<int>(0));
         } else {

@@ -60,7 +60,7 @@ private slots:
         else
             g.closeByPlatform(istr(g));
 
-        QTRY_VERIFY(!istr(g).loaded());
+        QVERIFY(!istr(g).loaded());
         if (boardOpen) {
             QCOMPARE(g.loaded(), QStringList{"frmprincipale"});
             QVERIFY(!g.exitCode);

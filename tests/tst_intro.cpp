@@ -37,8 +37,9 @@ private slots:
         QVERIFY(!g.exitCode);
     }
 
-    // A key that types a character ends the run at once and normally; any
-    // other key leaves the intro to its timer.
+    // A key that types a character (codes 1 to 126, and beyond ASCII) ends
+    // the run at once and normally; any other key leaves the intro to its
+    // timer.
     void keysOnTheIntro_data()
     {
         QTest::addColumn<int>("key");
@@ -56,8 +57,24 @@ private slots:
         QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "\r" << int(Qt::KeypadModifier) << 2000 << true;
         QTest::newRow("Escape") << int(Qt::Key_Escape) << "\x1b" << none << 3000 << true;
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << "\b" << none << 3000 << true;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << "\t" << none << 1000 << true;
+        QTest::newRow("Ctrl+letter") << int(Qt::Key_C) << "\x03" << int(Qt::ControlModifier) << 1000 << true;
+        QTest::newRow("Ctrl+Z, the last control letter") << int(Qt::Key_Z) << "\x1a" << int(Qt::ControlModifier) << 1000 << true;
+        QTest::newRow("tilde") << int(Qt::Key_AsciiTilde) << "~" << int(Qt::ShiftModifier) << 1000 << true;
+        QTest::newRow("accented letter of an Italian keyboard") << int(Qt::Key_Egrave) << QString::fromUtf8("è") << none << 1000 << true;
+        // AltGr is a shift level, not Alt: what it types counts.
+        QTest::newRow("AltGr+E on an Italian keyboard") << 0x20ac << QString::fromUtf8("€") << none << 1000 << true;
+        QTest::newRow("AltGr+ò on an Italian keyboard") << int(Qt::Key_At) << "@" << none << 1000 << true;
         QTest::newRow("letter at the last moment") << int(Qt::Key_X) << "x" << none << 3499 << true;
         QTest::newRow("letter at once") << int(Qt::Key_B) << "b" << none << 0 << true;
+
+        // X11 gives Delete a text, and Alt+letter its letter: neither types one.
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << "\x7f" << none << 1000 << false;
+        QTest::newRow("Alt+letter") << int(Qt::Key_A) << "a" << int(Qt::AltModifier) << 1000 << false;
+        QTest::newRow("Alt+digit") << int(Qt::Key_1) << "1" << int(Qt::AltModifier) << 2000 << false;
+        QTest::newRow("Alt+Shift+letter") << int(Qt::Key_Q) << "Q" << int(Qt::AltModifier | Qt::ShiftModifier) << 1000 << false;
+        QTest::newRow("Ctrl+Alt+letter") << int(Qt::Key_D) << "\x04" << int(Qt::ControlModifier | Qt::AltModifier) << 1000 << false;
+        QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << "\r" << int(Qt::AltModifier) << 1000 << false;
 
         QTest::newRow("Shift") << int(Qt::Key_Shift) << "" << int(Qt::ShiftModifier) << 1000 << false;
         QTest::newRow("Ctrl") << int(Qt::Key_Control) << "" << int(Qt::ControlModifier) << 1000 << false;
@@ -194,7 +211,7 @@ private slots:
         }
 
         if (accepts) {
-            QTRY_COMPARE(g.loaded(), QStringList{"frmprincipale"});
+            QCOMPARE(g.loaded(), QStringList{"frmprincipale"});
             QVERIFY(!g.exitCode);
             QCOMPARE(g.caption(g.program().frmprincipale, "Lblsec"), QStringLiteral("60"));
             QCOMPARE(g.caption(g.program().frmprincipale, "Lblpoint"), QStringLiteral("0"));
@@ -203,7 +220,7 @@ private slots:
             QCOMPARE(g.clock().running(), 0);
             QCOMPARE(g.state().playArmed, 0);
         } else {
-            QTRY_COMPARE(g.exitCode, std::optional<int>(0));
+            QCOMPARE(g.exitCode, std::optional<int>(0));
             QCOMPARE(g.loaded(), QStringList{});
             QVERIFY(!g.program().frmprincipale.created());
         }
@@ -215,7 +232,7 @@ private slots:
     {
         Game g;
         g.start();
-        QWidget* w = g.program().frmintro.window();
+        QWidget* w = g.program().frmintro.client();
         auto* frame = g.control<QFrame>(g.program().frmintro, "Frame1");
         QVERIFY(frame);
         QCOMPARE(frame->geometry().top(), px(-120));

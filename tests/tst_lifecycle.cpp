@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(g.messages().shown.size(), size_t(0));
 
         finish(g);
-        QTRY_VERIFY(g.exitCode.has_value());
+        QVERIFY(g.exitCode.has_value());
         QCOMPARE(*g.exitCode, 0);
         QCOMPARE(exits, 1);
         QCOMPARE(g.loaded(), QStringList{});
@@ -253,7 +253,7 @@ private slots:
         setup(g);
         QCOMPARE(g.loaded().size(), 1);
         action(g);
-        QTRY_COMPARE(g.loaded(), after);
+        QCOMPARE(g.loaded(), after);
         QVERIFY(!g.exitCode);
         QCOMPARE(g.messages().shown.size(), size_t(0));
     }

@@ -230,7 +230,7 @@ QString Monkey::fault()
     for (Form* f : p.forms()) {
         int shown = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<FormWindow*>(w) && w->objectName() == f->name() && w->isVisible())
+            if (w->objectName() == f->name() && w->isVisible())
                 ++shown;
         if (shown > 1)
             return QStringLiteral("%1 windows of %2").arg(shown).arg(f->name());

@@ -81,17 +81,20 @@ private slots:
         openWindow(g, window);
         Form& f = form(g, window);
         QVERIFY(f.loaded());
-        const QRect r = f.window()->geometry();
-        QCOMPARE(r.size(), QSize(px(twips.width()), px(twips.height())));
+        const QRect client(f.client()->mapToGlobal(QPoint(0, 0)), f.client()->size());
+        QCOMPARE(client.size(), QSize(px(twips.width()), px(twips.height())));
         if (centred) {
-            const QPoint off = r.center() - QGuiApplication::primaryScreen()->availableGeometry().center();
-            QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1, qPrintable(QDebug::toString(r)));
+            // The whole window, edge included.
+            const QPoint off = f.window()->geometry().center()
+                             - QGuiApplication::primaryScreen()->availableGeometry().center();
+            QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1, qPrintable(QDebug::toString(f.window()->geometry())));
         } else {
-            QCOMPARE(r.topLeft(), QPoint(px(twips.left()), px(twips.top())));
+            QCOMPARE(client.topLeft(), QPoint(px(twips.left()), px(twips.top())));
         }
     }
 
-    // The window's frame: none, fixed with a close button, or resizable.
+    // The window's frame: our own edge with no title bar, fixed with a close
+    // button, or resizable.
     void kinds_data()
     {
         QTest::addColumn<QString>("window");
@@ -116,10 +119,23 @@ private slots:
         QCOMPARE(w->windowTitle(), title);
         const bool fixedSize = w->minimumSize() == w->maximumSize();
         if (kind == "bare") {
-            // No title bar and no taskbar entry.
-            QCOMPARE(w->windowType(), Qt::Tool);
+            // No title bar: an ordinary window that draws its own raised
+            // edge round the client area, which keeps its size.
+            QCOMPARE(w->windowType(), Qt::Window);
             QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
             QVERIFY(fixedSize);
+            FormWindow* client = form(g, window).client();
+            QCOMPARE(client->parentWidget(), w);
+            QCOMPARE(client->geometry(), w->rect().marginsRemoved(QMargins(3, 3, 3, 3)));
+            const QImage shot = w->grab().toImage();
+            const QPalette pal = QApplication::palette();
+            const int right = shot.width() - 1, bottom = shot.height() - 1;
+            // Lit from the top left, shaded at the bottom right.
+            QCOMPARE(shot.pixel(0, 0), pal.color(QPalette::Light).rgb());
+            QCOMPARE(shot.pixel(right, bottom), pal.color(QPalette::Shadow).rgb());
+            QCOMPARE(shot.pixel(right / 2, 1), pal.color(QPalette::Midlight).rgb());
+            QCOMPARE(shot.pixel(right - 1, bottom / 2), pal.color(QPalette::Dark).rgb());
+            QCOMPARE(shot.pixel(2, bottom / 2), pal.color(QPalette::Button).rgb());
         } else if (kind == "fixed") {
             QCOMPARE(w->windowType(), Qt::Window);
             QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));

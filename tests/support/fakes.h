@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,10 +16,11 @@ public:
         QString text;
         QString title;
         int style;
+        QString owner; // object name of the owner's window, "" for none
     };
-    int show(const QString& text, const QString& title, int style) override
+    int show(const QString& text, const QString& title, int style, QWidget* owner) override
     {
-        shown.push_back({text, title, style});
+        shown.push_back({text, title, style, owner ? owner->window()->objectName() : QString()});
         if (whileShown)
             whileShown();
         return 1;

@@ -62,8 +62,7 @@ public:
     // text defaults to what the key types (empty for Shift, arrows, ...).
     void key(Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     void key(Form& form, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = {});
-    // Alt+letter on an active window. The click that it starts comes ~100 ms
-    // later (animateClick), so wait for its effect with QTRY_*.
+    // Alt+letter on an active window: it presses its button at once.
     void accessKey(Form& form, char letter);
     // The control that has the window's keyboard focus ("" if none).
     QString focus(Form& form);

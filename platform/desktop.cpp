@@ -1,0 +1,123 @@
+#include "platform/desktop.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QWindow>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstring>
+#endif
+
+#if QT_CONFIG(xcb)
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+// An X server answers at DISPLAY.
+bool xReachable()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool ok = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    return ok;
+}
+
+// A Wayland compositor listens at WAYLAND_DISPLAY: a socket of that name
+// in XDG_RUNTIME_DIR, or at that path.
+bool waylandReachable(const QByteArray& name)
+{
+    QByteArray path = name;
+    if (!path.startsWith('/')) {
+        const QByteArray dir = qgetenv("XDG_RUNTIME_DIR");
+        if (dir.isEmpty())
+            return false;
+        path = dir + '/' + name;
+    }
+    sockaddr_un address{};
+    if (std::size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+#endif
+
+void setNoTaskbarEntry(QWindow& window)
+{
+#if QT_CONFIG(xcb)
+    // Only the xcb platform's windows are X windows (offscreen may have an
+    // X connection of its own).
+    if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    if (window.isVisible() || !window.handle())
+        return; // the window manager reads it only when the window maps
+    // Set on the window before it maps, where the window manager reads it;
+    // Qt adds its own states to it when it shows the window.
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, xcb_window_t(window.winId()), state, XCB_ATOM_ATOM, 32, 1,
+                        &skip);
+    xcb_flush(c);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+bool chooseDisplay()
+{
+#if QT_CONFIG(xcb)
+    const QByteArray forced = qgetenv("QT_QPA_PLATFORM");
+    if (!forced.isEmpty() && forced != "xcb")
+        return true; // somebody else's choice, which Qt reports on
+    const bool mayUseWayland = forced.isEmpty();
+    const QByteArray x = qgetenv("DISPLAY");
+    const QByteArray wayland = mayUseWayland ? qgetenv("WAYLAND_DISPLAY") : QByteArray();
+    if (x.isEmpty() && wayland.isEmpty()) {
+        std::fputs(mayUseWayland ? "brombi: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
+                                 : "brombi: no display found (DISPLAY is not set)\n",
+                   stderr);
+        return false;
+    }
+    if (!x.isEmpty() && xReachable()) {
+        if (mayUseWayland)
+            qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+        return true;
+    }
+    if (!wayland.isEmpty() && waylandReachable(wayland)) {
+        qputenv("QT_QPA_PLATFORM", "wayland");
+        return true;
+    }
+    std::fprintf(stderr, "brombi: cannot connect to display %s\n", (x.isEmpty() ? wayland : x).constData());
+    return false;
+#else
+    return true;
+#endif
+}
