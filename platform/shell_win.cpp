@@ -61,7 +61,8 @@ public:
     // holds; without one, the system would pass the path unquoted.
     bool launch(const std::string& path) override
     {
-        if (path.empty() || holdsNul(path) || !isProgramImage(path))
+        // No file name holds a ": refusing one keeps the quoting whole.
+        if (path.empty() || holdsNul(path) || path.find('"') != std::string::npos || !isProgramImage(path))
             return false;
         std::string commandLine = '"' + path + '"'; // CreateProcessA may write to it
         STARTUPINFOA startup{};
