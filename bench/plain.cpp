@@ -118,9 +118,10 @@ std::unique_ptr<Window> boardLike()
 // game's; the labels sit in a frame 8 px above the client area.
 int twips(int t) { return int(std::lround(t / 15.0)); }
 
+// An ordinary frameless window, as the game's intro is.
 class Edged final : public QWidget {
 public:
-    Edged() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {}
+    Edged() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
     std::function<void()> onKey;
 
 protected:
