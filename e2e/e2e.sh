@@ -3,10 +3,13 @@
 # xdotool as a player would, checked by window titles, geometry and pixels.
 #
 # Usage: e2e.sh CASE BROMBI SOURCE_DIR PROBE ARTIFACT_DIR
-#   CASE: intro_key start_flow disclaimer_fuggo whole_game side_windows farewell
+#   CASE: intro_key start_flow disclaimer_fuggo whole_game side_windows
+#   farewell intro_ignored_keys unreachable_display, or window_kinds or
+#   message_focus followed by .none, .openbox or .icewm for the window
+#   manager to run them under
 # A failed case leaves its screenshots and the game's output in
 # ARTIFACT_DIR/CASE. With BROMBI_E2E_SCREENS set to a folder, every window
-# the case meets is saved there as a PNG.
+# the case meets is saved there as a PNG, and some whole screens too.
 set -euo pipefail
 export LC_ALL=C
 
@@ -17,6 +20,10 @@ fi
 case_name=$1 brombi=$2 source_dir=$3 probe=$4 artifacts=$5/$1
 creature=$source_dir/assets/creature.bmp
 screens=${BROMBI_E2E_SCREENS:-}
+# The window manager a case runs under, from its name's suffix.
+wm=none
+[[ $case_name != *.* ]] || wm=${case_name#*.}
+case $wm in none | openbox | icewm) ;; *) echo "FAIL: no window manager named $wm" >&2; exit 1 ;; esac
 
 for tool in Xvfb xdotool xwininfo xprop import; do
   if ! command -v "$tool" >/dev/null; then
@@ -105,14 +112,31 @@ start_x() {
   step "X server on $DISPLAY"
 }
 
+# start_wm [WM]: the case's window manager, or WM; none starts nothing.
+# Each reads its settings from folders of the case's own.
 start_wm() {
-  mkdir -p "$work/config" "$work/cache"
-  XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache openbox >"$work/openbox.log" 2>&1 &
+  local name=${1:-$wm}
+  [ "$name" != none ] || return 0
+  command -v "$name" >/dev/null || fail "$name is missing (scripts/deps.sh test installs it)"
+  mkdir -p "$work/config" "$work/cache" "$work/home"
+  HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache "$name" >"$work/$name.log" 2>&1 &
   wm_pid=$!
-  until_ok 15 "openbox did not take the screen" wm_ready
-  step "openbox running"
+  until_ok 15 "$name did not take the screen" wm_ready
+  if [ "$name" = icewm ]; then
+    until_ok 15 "icewm showed no taskbar" taskbar_ready
+  fi
+  step "$name running"
 }
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# icewm's taskbar is up and holds its strip of the screen: windows are
+# placed on what is left.
+taskbar_ready() {
+  local area_h
+  task_pane=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"TaskPane\":" {print $1; exit}')
+  [ -n "$task_pane" ] || return 1
+  read -r _ _ _ area_h < <(work_area)
+  [ "$area_h" -lt 1024 ]
+}
 
 start_game() {
   mkdir -p "$work/run" && chmod 700 "$work/run"
@@ -120,6 +144,7 @@ start_game() {
     -u QT_ENABLE_HIGHDPI_SCALING -u QT_STYLE_OVERRIDE \
     QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run" "$brombi" >"$work/game.log" 2>&1 &
   game_pid=$!
+  game_started=$(now)
   step "game started, pid $game_pid"
 }
 
@@ -168,17 +193,64 @@ window_count() { windows | wc -l; }
 
 # await VAR SECONDS WHAT FINDER ARGS...: wait for a window, put "id x y w h"
 # into VAR.
-await() {
-  local var=$1 seconds=$2 what=$3 found="" limit
-  shift 3
+await() { await_while true "$@"; }
+
+# await_while CHECK VAR SECONDS WHAT FINDER ARGS...: the same, running
+# CHECK, which may fail the case, on every round of the wait.
+await_while() {
+  local check=$1 var=$2 seconds=$3 what=$4 found="" limit
+  shift 4
   limit=$(( $(now) + seconds * 1000 ))
   until found=$("$@") && [ -n "$found" ]; do
     [ "$(now)" -lt "$limit" ] || fail "no $what within $seconds s"
     game_running || fail "the game ended while waiting for $what"
+    "$check"
     sleep 0.05
   done
   printf -v "$var" '%s' "$found"
   step "$what: $found"
+}
+
+# inset "id x y w h": the client area of a window that draws its own 3 px
+# edge.
+inset() {
+  local id x y w h
+  read -r id x y w h <<<"$1"
+  echo "$id" $((x + 3)) $((y + 3)) $((w - 6)) $((h - 6))
+}
+
+# prop ID|root NAME: a property as xprop reads it (atoms and numbers
+# comma-separated, a window as 0x...), or nothing when it is not set.
+prop() {
+  local where=(-id "$1")
+  [ "$1" != root ] || where=(-root)
+  xprop "${where[@]}" -notype "$2" 2>/dev/null | sed -n -e 's/^[^ ]* = *//p' -e 's/^[^ ]*: window id # //p'
+}
+hex() { printf '0x%x' "$1"; }
+has_atom() { [[ ", $1," == *", $2,"* ]]; } # has_atom LIST ATOM
+
+# managed ID: the window manager lists the window among its clients.
+managed() { has_atom "$(prop root _NET_CLIENT_LIST)" "$(hex "$1")"; }
+# framed ID: the window manager has told the window its frame.
+framed() { [ -n "$(prop "$1" _NET_FRAME_EXTENTS)" ]; }
+
+# work_area: x y w h of the screen less what panels hold (the whole screen
+# with no window manager).
+work_area() {
+  local area
+  area=$(prop root _NET_WORKAREA)
+  [ -n "$area" ] || area="0, 0, 1280, 1024"
+  tr -d , <<<"$area" | awk '{print $1, $2, $3, $4}'
+}
+
+# task_buttons: the buttons on icewm's taskbar, one per window it lists.
+task_pane=""
+task_buttons() {
+  local child n=0
+  for child in $(xwininfo -children -id "$task_pane" 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
+    if xwininfo -id "$child" 2>/dev/null | grep -q 'Map State: IsViewable'; then n=$((n + 1)); fi
+  done
+  echo "$n"
 }
 
 is_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
@@ -229,6 +301,40 @@ share() {
   "$probe" share "$last_shot" "$x" "$y" "$w" "$h" "$2" 12
 }
 
+# save_full NAME: keep the whole screen of the last dump in the screens
+# folder.
+save_full() {
+  [ -n "$screens" ] || return 0
+  mkdir -p "$screens"
+  "$probe" png "$last_shot" "$screens/$1.png"
+}
+
+# raised_edge WHAT "id x y w h": the window's outer 3 px, in the last dump,
+# are a raised dialog edge: two rings of lines, each lighter above and on
+# the left than below and on the right, then a ring of one face colour, and
+# the client area right inside that.
+raised_edge() {
+  local what=$1 id x y w h rings i t l b r face side
+  read -r id x y w h <<<"$2"
+  mapfile -t rings < <("$probe" edge "$last_shot" "$x" "$y" "$w" "$h")
+  [ "${#rings[@]}" = 4 ] || fail "the probe could not read the edge of $what"
+  step "$what: edge rings (top left bottom right): ${rings[0]} / ${rings[1]} / ${rings[2]}; inside: ${rings[3]}"
+  for i in 0 1; do
+    read -r t l b r <<<"${rings[i]}"
+    [[ "$t $l $b $r" != *mixed* ]] || fail "$what: ring $i of the edge is not plain lines: ${rings[i]}"
+    [ "$t" = "$l" ] && [ "$b" = "$r" ] \
+      || fail "$what: ring $i of the edge is not one colour above and left, one below and right: ${rings[i]}"
+    (( $(luma "$t") > $(luma "$b") )) || fail "$what: ring $i of the edge is not lighter above than below: ${rings[i]}"
+  done
+  read -r face l b r <<<"${rings[2]}"
+  [ "$face" != mixed ] && [ "$l" = "$face" ] && [ "$b" = "$face" ] && [ "$r" = "$face" ] \
+    || fail "$what: the inner ring of the edge is not one face colour: ${rings[2]}"
+  for side in ${rings[3]}; do
+    [ "$side" != "$face" ] || fail "$what: the face colour goes on inside the edge: ${rings[3]}"
+  done
+}
+luma() { local c=$((16#$1)); echo $(( ((c >> 16) * 299 + ((c >> 8) & 255) * 587 + (c & 255) * 114) / 1000 )); }
+
 # save_screen NAME "id x y w h": keep the window, with its frame if it has
 # one, from the last dump in the screens folder.
 save_screen() {
@@ -268,12 +374,16 @@ key() { # key WINDOW KEYS...: the window has the focus, then the keys go in
 
 # -------------------------------------------------------------- the road
 
+# The windows that draw their own edge are found by their whole size: the
+# client area and 3 px round it.
+INTRO_SIZE="565 344" DISCLAIMER_SIZE="584 355" COUNTDOWN_SIZE="326 268"
+
 # The start most cases share: the intro, then the disclaimer. Sets intro
 # and disclaimer.
 to_disclaimer() {
   start_game
-  await intro 15 "intro window" window_sized 559 338
-  await disclaimer 10 "disclaimer window" window_sized 578 349
+  await intro 15 "intro window" window_sized $INTRO_SIZE
+  await disclaimer 10 "disclaimer window" window_sized $DISCLAIMER_SIZE
 }
 
 # The idle board after Alt+A. Sets board.
@@ -284,22 +394,38 @@ to_board() {
   until_ok 3 "the disclaimer stayed after Alt+A" is_gone "${disclaimer%% *}"
 }
 
+# disclaimer_in_time: the disclaimer has just been found, 3.5 s after the
+# intro. Its timer starts after the game does, and never fires early; the
+# intro may be seen late on a busy machine, so the disclaimer sooner after
+# that.
+disclaimer_in_time() {
+  local since_start=$(( $(now) - game_started )) since_intro=$(( $(now) - intro_seen ))
+  step "disclaimer ${since_start} ms after the start, ${since_intro} ms after the intro was seen"
+  (( since_start >= 3400 && since_intro <= 5500 )) \
+    || fail "the disclaimer came ${since_start} ms after the start, ${since_intro} ms after the intro, not 3500"
+}
+
 # Board buttons, at the middle of each on the client area.
-INSTRUCTIONS="236 24" ABOUT="388 24" EXIT="536 24"
+NEW_GAME="84 24" INSTRUCTIONS="236 24" ABOUT="388 24" EXIT="536 24"
 
 # ------------------------------------------------------------------ cases
 
 case_intro_key() {
   start_x
   start_game
-  await intro 15 "intro window" window_sized 559 338
+  await intro 15 "intro window" window_sized $INTRO_SIZE
   key "$intro" x
-  # The game must end on the key, long before the disclaimer's time.
+  ends_on_letter
+}
+
+# ends_on_letter: a letter has been typed on the intro: the game ends, long
+# before the disclaimer's time, with nothing else shown.
+ends_on_letter() {
   local limit=$(( $(now) + 3000 ))
   while game_running; do
     [ "$(now)" -lt "$limit" ] || fail "the game did not end within 3 s of the key"
     [ "$(window_count)" -le 1 ] || fail "another window showed after the key: $(windows)"
-    [ -z "$(window_sized 578 349)" ] || fail "the disclaimer showed"
+    [ -z "$(window_sized $DISCLAIMER_SIZE)" ] || fail "the disclaimer showed"
     sleep 0.05
   done
   wait_exit 1
@@ -309,26 +435,28 @@ case_intro_key() {
 case_start_flow() {
   start_x
   start_game
-  await intro 15 "intro window" window_sized 559 338
+  await intro 15 "intro window" window_sized $INTRO_SIZE
   intro_seen=$(now)
-  expect_at "$intro" 315 275 559 338 "the intro"
+  expect_at "$intro" 312 272 565 344 "the intro"
+  expect_at "$(inset "$intro")" 315 275 559 338 "the intro's client area"
   settle "$intro"
+  raised_edge "the intro" "$intro"
   local black
-  black=$(share "$intro" 000000)
+  black=$(share "$(inset "$intro")" 000000)
   step "intro: ${black}% black"
   [ "$black" -ge 60 ] || fail "the intro is only ${black}% black"
   save_screen intro "$intro"
 
-  await disclaimer 10 "disclaimer window" window_sized 578 349
-  local waited=$(( $(now) - intro_seen ))
-  step "disclaimer after ${waited} ms"
-  (( waited >= 2900 && waited <= 5500 )) || fail "the disclaimer came after $waited ms, not 3500"
+  await disclaimer 10 "disclaimer window" window_sized $DISCLAIMER_SIZE
+  disclaimer_in_time
   until_ok 2 "the intro stayed with the disclaimer" is_gone "${intro%% *}"
-  # Centred on the 1280x1024 screen.
-  expect_at "$disclaimer" 351 337 578 349 "the disclaimer" 1
+  # The whole window centred on the 1280x1024 screen.
+  expect_at "$disclaimer" 348 334 584 355 "the disclaimer" 1
+  expect_at "$(inset "$disclaimer")" 351 337 578 349 "the disclaimer's client area" 1
   settle "$disclaimer"
+  raised_edge "the disclaimer" "$disclaimer"
   local red
-  red=$(share "$disclaimer" ff0000)
+  red=$(share "$(inset "$disclaimer")" ff0000)
   step "disclaimer: ${red}% red"
   [ "$red" -ge 40 ] || fail "the disclaimer is only ${red}% red"
   save_screen disclaimer "$disclaimer"
@@ -354,7 +482,7 @@ case_start_flow() {
 
   # The board opens with the focus on NUOVO GIOVO: Enter starts a game.
   key "$board" Return
-  await countdown 3 "countdown after Enter" window_sized 320 262
+  await countdown 3 "countdown after Enter" window_sized $COUNTDOWN_SIZE
   until_ok 2 "the board stayed with the countdown" is_gone "${board%% *}"
   await board 8 "armed board" window_titled "Annienta i brombi assatanati"
   click "$board" "$EXIT"
@@ -378,23 +506,27 @@ case_whole_game() {
   local clock60=$clock score0=$score targets0=$targets level1=$level message0=$message
 
   key "$board" alt+n
-  await countdown 5 "countdown window" window_sized 320 262
+  await countdown 5 "countdown window" window_sized $COUNTDOWN_SIZE
   local countdown_seen
   countdown_seen=$(now)
-  expect_at "$countdown" 435 370 320 262 "the countdown"
+  expect_at "$countdown" 432 367 326 268 "the countdown"
+  expect_at "$(inset "$countdown")" 435 370 320 262 "the countdown's client area"
   until_ok 2 "the board stayed with the countdown" is_gone "${board%% *}"
   # Light orange, and the number grows every 100 ms: its pixels keep
   # changing.
-  local id x y w h n seen_screen=0 orange=0
-  read -r id x y w h <<<"$countdown"
+  local id x y w h n seen_screen=0 orange=0 client
+  client=$(inset "$countdown")
+  read -r id x y w h <<<"$client"
   declare -A numbers_seen=()
   while game_running && ! is_gone "$id"; do
     shot countdown
     n=$("$probe" hash "$last_shot" $((x + 24)) $((y + 64)) 273 193 2>/dev/null) || break
     numbers_seen[$n]=1
-    n=$(share "$countdown" ffc080)
+    n=$(share "$client" ffc080)
     (( n <= orange )) || orange=$n
-    if [ "$seen_screen" = 0 ] && (( $(now) - countdown_seen > 2000 )); then
+    # The dump shows the countdown if it is light orange.
+    if [ "$seen_screen" = 0 ] && (( $(now) - countdown_seen > 2000 && n >= 40 )); then
+      raised_edge "the countdown" "$countdown"
       save_screen countdown "$countdown"
       seen_screen=1
     fi
@@ -535,7 +667,7 @@ case_side_windows() {
 
 case_farewell() {
   start_x
-  start_wm
+  start_wm openbox
   to_board
   expect_at "$board" 219 159 748 670 "the board under a window manager"
   key "$board" alt+F4
@@ -551,12 +683,269 @@ case_farewell() {
   [ "$game_status" = 0 ] || fail "exit status $game_status"
 }
 
+# ---------------------------------------------- windows and the desktop
+
+# check_kind WHAT "id x y w h" taskbar|skip framed|frameless: the window's
+# kind as the program asks for it and, under a window manager, as that
+# reads it once it has taken the window (it may add states of its own):
+# whether taskbars list it, its type and its decorations.
+check_kind() {
+  local what=$1 id=${2%% *} entry=$3 frame=$4 state type types motif extents has
+  local flags functions decorations l r t b
+  if [ "$wm" != none ]; then
+    until_ok 5 "$wm did not take $what" managed "$id"
+    until_ok 5 "$wm did not tell $what its frame" framed "$id"
+  fi
+  state=$(prop "$id" _NET_WM_STATE)
+  type=$(prop "$id" _NET_WM_WINDOW_TYPE)
+  motif=$(prop "$id" _MOTIF_WM_HINTS)
+  extents=$(prop "$id" _NET_FRAME_EXTENTS)
+  step "$what: state [$state], type [$type], Motif hints [$motif], frame [$extents]"
+  has=taskbar
+  if has_atom "$state" _NET_WM_STATE_SKIP_TASKBAR; then has=skip; fi
+  [ "$has" = "$entry" ] || fail "$what is marked $has, not $entry: _NET_WM_STATE [$state]"
+  # Only the standard types count: Qt puts a KDE one before them, which
+  # other window managers pass over.
+  types=$(tr -d ' ' <<<"$type" | tr , '\n' | grep '^_NET_WM_WINDOW_TYPE_' | paste -sd ' ')
+  [ "$types" = _NET_WM_WINDOW_TYPE_NORMAL ] || fail "$what is not a normal window: [$type]"
+  [[ $type != *UTILITY* && $type != *TOOL* ]] || fail "$what is a tool window: [$type]"
+  has=framed
+  if [ -n "$motif" ]; then
+    IFS=', ' read -r flags functions decorations _ <<<"$motif"
+    if (( (flags & 2) && decorations == 0 )); then has=frameless; fi
+  fi
+  [ "$has" = "$frame" ] || fail "$what asks to be $has, not $frame: _MOTIF_WM_HINTS [$motif]"
+  [ "$wm" != none ] || return 0
+  IFS=', ' read -r l r t b <<<"$extents"
+  if [ "$frame" = frameless ]; then
+    [ "$l $r $t $b" = "0 0 0 0" ] || fail "$wm put a frame round $what: [$extents]"
+  else
+    (( t > l && l >= 0 )) || fail "$wm gave $what no title bar: [$extents]"
+  fi
+}
+
+# listed: the game's windows that belong on a taskbar and show now.
+listed() {
+  windows | awk '{$1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, "")}
+    $0 == "Annienta i brombi assatanati" || $0 == "Istruzioni per l'"'"'uso" {n++} END {print n + 0}'
+}
+
+# taskbar_keeps: icewm's taskbar has no button beyond the listed windows
+# (read after the buttons: a window that has just come may have its button
+# already). Does nothing under other window managers.
+taskbar_keeps() {
+  [ "$wm" = icewm ] || return 0
+  local n
+  n=$(task_buttons)
+  (( n <= $(listed) )) || fail "icewm's taskbar has $n buttons for: $(windows)"
+}
+
+# taskbar_shows N WHAT: icewm's taskbar comes to hold N buttons.
+taskbar_shows() {
+  [ "$wm" = icewm ] || return 0
+  until_ok 5 "icewm's taskbar did not come to $1 buttons $2" buttons_are "$1"
+  step "icewm's taskbar: $1 buttons $2"
+}
+buttons_are() { [ "$(task_buttons)" = "$1" ]; }
+
+# Each of the six windows as the game opens it: which the taskbar lists,
+# which have a frame, and where they stand; under icewm, the taskbar itself.
+case_window_kinds() {
+  start_x
+  start_wm
+  local area_x area_y area_w area_h instr about
+  read -r area_x area_y area_w area_h < <(work_area)
+  start_game
+  await intro 15 "intro window" window_sized $INTRO_SIZE
+  expect_at "$intro" 312 272 565 344 "the intro"
+  check_kind "the intro" "$intro" skip frameless
+  settle "$intro"
+  # A busy machine may take the intro's 3.5 s to get here: its picture
+  # counts only if it is still up after the dump.
+  if ! is_gone "${intro%% *}"; then
+    raised_edge "the intro" "$intro"
+    save_full "$wm-screen-intro"
+  else
+    step "the intro went before its picture was taken"
+  fi
+  # For the rest of its 3.5 s no button comes up for it.
+  await_while taskbar_keeps disclaimer 10 "disclaimer window" window_sized $DISCLAIMER_SIZE
+  # Centred on the screen less the taskbar.
+  expect_at "$disclaimer" $(( area_x + (area_w - 584) / 2 )) $(( area_y + (area_h - 355) / 2 )) 584 355 \
+    "the disclaimer" 1
+  check_kind "the disclaimer" "$disclaimer" skip frameless
+  settle "$disclaimer"
+  raised_edge "the disclaimer" "$disclaimer"
+  save_full "$wm-screen-disclaimer"
+  taskbar_keeps
+
+  key "$disclaimer" alt+a
+  await board 5 "board" window_titled "Annienta i brombi assatanati"
+  expect_at "$board" 219 159 748 670 "the board"
+  check_kind "the board" "$board" taskbar framed
+  taskbar_shows 1 "for the board"
+  # The about box before the instructions: by the time the instructions'
+  # button shows, one for the about box would have shown too.
+  click "$board" "$ABOUT"
+  await about 5 "about window" window_titled "About brombi"
+  expect_at "$about" 447 420 382 237 "the about box"
+  check_kind "the about box" "$about" skip framed
+  click "$board" "$INSTRUCTIONS"
+  await instr 5 "instructions window" window_titled "Istruzioni per l'uso"
+  expect_at "$instr" 220 326 763 265 "the instructions"
+  check_kind "the instructions" "$instr" taskbar framed
+  taskbar_shows 2 "for the board and the instructions"
+  # The click on the board raised it over the about box: the about box
+  # comes up again, and stays off the taskbar as the active window too.
+  xdotool windowactivate "${about%% *}"
+  until_ok 5 "the about box did not become active" has_focus "${about%% *}"
+  settle "$about"
+  save_full "$wm-screen-side-windows"
+  taskbar_keeps
+  [ "$(window_count)" = 3 ] || fail "not board, instructions and about: $(windows)"
+
+  key "$about" Escape
+  until_ok 3 "Esc did not close the about box" is_gone "${about%% *}"
+  # The instructions are behind the board too.
+  xdotool windowactivate "${instr%% *}"
+  key "$instr" alt+r
+  until_ok 3 "Alt+R did not close the instructions" is_gone "${instr%% *}"
+  taskbar_shows 1 "for the board alone"
+  click "$board" "$NEW_GAME"
+  await countdown 5 "countdown window" window_sized $COUNTDOWN_SIZE
+  expect_at "$countdown" 432 367 326 268 "the countdown"
+  check_kind "the countdown" "$countdown" skip frameless
+  until_ok 2 "the board stayed with the countdown" is_gone "${board%% *}"
+  taskbar_shows 0 "with the board hidden"
+  until_ok 3 "the countdown was not painted" countdown_painted
+  raised_edge "the countdown" "$countdown"
+  save_full "$wm-screen-countdown"
+  await_while taskbar_keeps board 10 "armed board" window_titled "Annienta i brombi assatanati"
+  taskbar_shows 1 "for the board back"
+
+  click "$board" "$EXIT"
+  wait_exit 3
+  [ "$game_status" = 0 ] || fail "exit status $game_status"
+}
+countdown_painted() { shot countdown; [ "$(share "$(inset "$countdown")" ffc080)" -ge 40 ]; }
+
+# The about box's System Info message belongs to the about box, and when
+# Return closes it the focus is back there: Esc then closes the about box.
+case_message_focus() {
+  start_x
+  start_wm
+  to_board
+  local about msg id state
+  key "$board" alt+a
+  await about 5 "about window" window_titled "About brombi"
+  key "$about" alt+s
+  await msg 5 "System Info message" window_titled brombi
+  id=${msg%% *}
+  [ "$(prop "$id" WM_TRANSIENT_FOR)" = "$(hex "${about%% *}")" ] \
+    || fail "the message is not transient for the about box: [$(prop "$id" WM_TRANSIENT_FOR)]"
+  if [ "$wm" != none ]; then until_ok 5 "$wm did not take the message" managed "$id"; fi
+  state=$(prop "$id" _NET_WM_STATE)
+  step "message: state [$state]"
+  has_atom "$state" _NET_WM_STATE_MODAL || fail "the message is not modal: [$state]"
+  has_atom "$state" _NET_WM_STATE_SKIP_TASKBAR || fail "the message is not kept off the taskbar: [$state]"
+  settle "$msg"
+  save_screen "message-$wm" "$msg"
+  taskbar_keeps
+
+  key "$msg" Return
+  until_ok 3 "Return did not close the message" is_gone "$id"
+  until_ok 5 "the focus did not come back to the about box" has_focus "${about%% *}"
+  if [ "$wm" != none ]; then
+    until_ok 5 "$wm did not make the about box the active window" active_is "${about%% *}"
+  fi
+  step "the focus is back on the about box"
+  key "$about" Escape
+  until_ok 3 "Esc did not close the about box" is_gone "${about%% *}"
+  [ -n "$(window_titled "Annienta i brombi assatanati")" ] || fail "the board went with the about box"
+  [ "$(window_count)" = 1 ] || fail "more than the board is left: $(windows)"
+  # The game goes on: the board still answers.
+  click "$board" "$EXIT"
+  wait_exit 3
+  [ "$game_status" = 0 ] || fail "exit status $game_status"
+}
+active_is() { [ "$(prop root _NET_ACTIVE_WINDOW)" = "$(hex "$1")" ]; }
+
+# ------------------------------------------------------ keys and the display
+
+# On the intro only a key that types a character ends the run: Delete and
+# Alt+A leave it up for its 3.5 s, and a letter after them still ends it.
+case_intro_ignored_keys() {
+  start_x
+  start_game
+  await intro 15 "intro window" window_sized $INTRO_SIZE
+  intro_seen=$(now)
+  key "$intro" Delete
+  key "$intro" alt+a
+  await_while intro_stays disclaimer 10 "disclaimer window" window_sized $DISCLAIMER_SIZE
+  disclaimer_in_time
+  key "$disclaimer" alt+f
+  wait_exit 3
+  [ "$game_status" = 0 ] || fail "exit status $game_status"
+
+  start_game
+  await intro 15 "intro window" window_sized $INTRO_SIZE
+  intro_seen=$(now)
+  key "$intro" Delete
+  key "$intro" alt+a
+  # A second of the intro alone, well inside its 3.5 s, then the letter.
+  local limit=$(( $(now) + 1000 ))
+  while [ "$(now)" -lt "$limit" ]; do
+    game_running || fail "the game ended on Delete or Alt+A"
+    intro_stays
+    sleep 0.05
+  done
+  key "$intro" x
+  ends_on_letter
+}
+
+# intro_stays: the intro is up and alone until the disclaimer's time (3.5 s
+# after the start at the earliest); the disclaimer may be coming.
+intro_stays() {
+  local others
+  others=$(windows | awk -v id="${intro%% *}" -v size="$DISCLAIMER_SIZE" '$1 != id && $4 " " $5 != size')
+  [ -z "$others" ] || fail "another window showed on the intro: $others"
+  (( $(now) - game_started >= 3400 )) || ! is_gone "${intro%% *}" \
+    || fail "the intro went after a key that types nothing"
+}
+
+# With no display to be reached the game says so in one line and exits 1.
+case_unreachable_display() {
+  local n=249 status=0 expected
+  # A display that no X server holds.
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do
+    n=$((n + 1))
+    [ "$n" -lt 400 ] || fail "no free display number from 249 up"
+  done
+  mkdir -p "$work/cwd" "$work/run" && chmod 700 "$work/run"
+  # Any core file would land in the empty working folder.
+  (
+    cd "$work/cwd"
+    ulimit -c unlimited 2>/dev/null || true
+    exec timeout -k 5 30 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$n" XDG_RUNTIME_DIR="$work/run" \
+      "$brombi" >"$work/stdout.log" 2>"$work/stderr.log"
+  ) || status=$?
+  step "DISPLAY=:$n: exit status $status"
+  [ "$status" != 124 ] && [ "$status" != 137 ] || fail "the game did not end within 30 s"
+  (( status < 128 )) || fail "the game died of signal $((status - 128))"
+  [ "$status" = 1 ] || fail "exit status $status, not 1"
+  [ ! -s "$work/stdout.log" ] || fail "the game wrote on stdout: $(head -c 500 "$work/stdout.log")"
+  expected="brombi: cannot connect to display :$n"
+  [ "$(cat "$work/stderr.log")" = "$expected" ] && [ "$(wc -l <"$work/stderr.log")" = 1 ] \
+    || fail "stderr is not the one line '$expected': $(head -c 2000 "$work/stderr.log")"
+  [ -z "$(ls -A "$work/cwd")" ] || fail "the game left files: $(ls -A "$work/cwd")"
+}
+
 # ------------------------------------------------------------------- main
 
-type "case_$case_name" >/dev/null 2>&1 || fail "no case named $case_name"
+type "case_${case_name%%.*}" >/dev/null 2>&1 || fail "no case named $case_name"
 [ -x "$brombi" ] || fail "no game at $brombi"
 [ -x "$probe" ] || fail "no probe at $probe"
 [ -r "$creature" ] || fail "no creature picture at $creature"
-"case_$case_name"
+"case_${case_name%%.*}"
 failed=0
 step "passed"

@@ -5,12 +5,17 @@
 //   probe png SHOT OUT [X Y W H]           save the dump, or a part, as PNG
 //   probe share SHOT X Y W H RRGGBB [TOL]  percent of a part's pixels near a colour
 //   probe hash SHOT X Y W H                a fingerprint of a part
+//   probe edge SHOT X Y W H                the outer four rings of a window, one
+//       line each from the outside in: the colour of its top, left, bottom
+//       and right side (corners left out), or "mixed" where a side has more
+//       than one
 //   probe board SHOT CREATURE X Y          a board whose client area is at X, Y:
 //       fingerprints of the clock, score, targets, level and level-up labels,
 //       then the burrows (0-7) whose creature is up, comma-separated, or "-"
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QString>
 #include <cstdio>
 #include <cstdlib>
 
@@ -80,6 +85,32 @@ double likeness(const QImage& screen, const QImage& picture, QPoint at)
     return double(same) / (picture.width() * picture.height());
 }
 
+QString sideColour(const QImage& img, QPoint from, QPoint step, int count)
+{
+    const QRgb first = img.pixel(from);
+    for (int i = 1; i < count; ++i)
+        if (img.pixel(from + i * step) != first)
+            return QStringLiteral("mixed");
+    return QString::asprintf("%06x", first & 0xFFFFFFu);
+}
+
+int edge(const QImage& shot, const QRect& r)
+{
+    constexpr int rings = 4;
+    if (r.width() <= 2 * rings || r.height() <= 2 * rings)
+        fail("a window too small for its edge");
+    // Each side from ring-depth inward, so no corner of any ring counts.
+    const int across = r.width() - 2 * rings, down = r.height() - 2 * rings;
+    for (int i = 0; i < rings; ++i) {
+        const QString top = sideColour(shot, r.topLeft() + QPoint(rings, i), {1, 0}, across);
+        const QString left = sideColour(shot, r.topLeft() + QPoint(i, rings), {0, 1}, down);
+        const QString bottom = sideColour(shot, r.bottomLeft() + QPoint(rings, -i), {1, 0}, across);
+        const QString right = sideColour(shot, r.topRight() + QPoint(-i, rings), {0, 1}, down);
+        std::printf("%s %s %s %s\n", qPrintable(top), qPrintable(left), qPrintable(bottom), qPrintable(right));
+    }
+    return 0;
+}
+
 int board(const QImage& shot, const char* creatureFile, QPoint client)
 {
     const QImage creature = QImage(QString::fromLocal8Bit(creatureFile)).convertToFormat(QImage::Format_RGB32);
@@ -111,7 +142,7 @@ int board(const QImage& shot, const char* creatureFile, QPoint client)
 int main(int argc, char** argv)
 {
     if (argc < 3)
-        fail("usage: probe png|share|hash|board SHOT ...");
+        fail("usage: probe png|share|hash|edge|board SHOT ...");
     const QByteArray command = argv[1];
     const QImage shot = readShot(argv[2]);
 
@@ -136,6 +167,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", fingerprint(shot, area(shot, argv + 3)).constData());
         return 0;
     }
+    if (command == "edge" && argc == 7)
+        return edge(shot, area(shot, argv + 3));
     if (command == "board" && argc == 6)
         return board(shot, argv[3], QPoint(number(argv[4]), number(argv[5])));
     fail("bad arguments for ", argv[1]);
