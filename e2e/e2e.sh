@@ -4,9 +4,9 @@
 #
 # Usage: e2e.sh CASE BROMBI SOURCE_DIR PROBE ARTIFACT_DIR
 #   CASE: intro_key start_flow disclaimer_fuggo whole_game side_windows
-#   farewell intro_ignored_keys unreachable_display, or window_kinds or
-#   message_focus followed by .none, .openbox or .icewm for the window
-#   manager to run them under
+#   farewell intro_ignored_keys unreachable_display, or window_kinds,
+#   message_focus or keys_together followed by .none, .openbox or .icewm
+#   for the window manager to run them under
 # A failed case leaves its screenshots and the game's output in
 # ARTIFACT_DIR/CASE. With BROMBI_E2E_SCREENS set to a folder, every window
 # the case meets is saved there as a PNG, and some whole screens too.
@@ -25,7 +25,7 @@ wm=none
 [[ $case_name != *.* ]] || wm=${case_name#*.}
 case $wm in none | openbox | icewm) ;; *) echo "FAIL: no window manager named $wm" >&2; exit 1 ;; esac
 
-for tool in Xvfb xdotool xwininfo xprop import; do
+for tool in Xvfb xdotool xwininfo xprop xev stdbuf import; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL: $tool is missing (scripts/deps.sh test installs it)" >&2
     exit 1
@@ -34,7 +34,7 @@ done
 
 rm -rf "$artifacts" # the last failure's, if any
 work=$(mktemp -d "${TMPDIR:-/tmp}/brombi-e2e.XXXXXX")
-xvfb_pid="" wm_pid="" game_pid="" game_status="" failed=1 last_shot=""
+xvfb_pid="" wm_pid="" xev_pid="" game_pid="" game_status="" failed=1 last_shot=""
 # Windows met on the way, each "id x y w h" (see await).
 intro="" disclaimer="" board="" countdown=""
 
@@ -73,6 +73,7 @@ cleanup() {
     windows >"$artifacts/windows.txt" 2>/dev/null || true
   fi
   stop "$game_pid"
+  stop "$xev_pid"
   stop "$wm_pid"
   stop "$xvfb_pid"
   if [ "$failed" = 1 ]; then
@@ -869,6 +870,71 @@ case_message_focus() {
   [ "$game_status" = 0 ] || fail "exit status $game_status"
 }
 active_is() { [ "$(prop root _NET_ACTIVE_WINDOW)" = "$(hex "$1")" ]; }
+
+# watch_screen: from now on xev logs the windows that come and go on the
+# screen. It listens once it reports a property set to find out.
+watch_screen() {
+  stdbuf -oL xev -root -event substructure -event property >"$work/xev.log" 2>&1 &
+  xev_pid=$!
+  until_ok 5 "xev did not start" xev_listening
+}
+xev_listening() {
+  xprop -root -f _BROMBI_E2E_MARK 8s -set _BROMBI_E2E_MARK listening 2>/dev/null
+  grep -q _BROMBI_E2E_MARK "$work/xev.log"
+}
+
+# came_and_went: a window was made and destroyed since watch_screen, and
+# with no window manager (none could hold it back) it was shown too.
+came_and_went() {
+  awk -v wm="$wm" '
+    /^CreateNotify/ {ev = "made"; next}
+    /^MapNotify/ || /^ReparentNotify/ {ev = "shown"; next}
+    /^DestroyNotify/ {ev = "destroyed"; next}
+    /^[A-Z]/ {ev = ""; next}
+    ev != "" && match($0, /window 0x[0-9a-f]+/) {seen[substr($0, RSTART + 7, RLENGTH - 7), ev] = 1; ev = ""}
+    END {
+      for (key in seen) {
+        split(key, part, SUBSEP)
+        w = part[1]
+        if (part[2] == "made" && seen[w, "destroyed"] && (wm != "none" || seen[w, "shown"])) ok = 1
+      }
+      exit !ok
+    }' "$work/xev.log"
+}
+
+# Alt+S and Esc typed at once on the about box: the message comes, the Esc
+# closes it, and the about box stays with the focus. With no pause between
+# the keys the Esc reaches the about box, not yet the message.
+case_keys_together() {
+  start_x
+  start_wm
+  to_board
+  local about limit
+  key "$board" alt+a
+  await about 5 "about window" window_titled "About brombi"
+  watch_screen
+  key "$about" --delay 0 alt+s Escape
+  limit=$(( $(now) + 5000 ))
+  until came_and_went; do
+    if [ "$(now)" -ge "$limit" ]; then
+      no_message || fail "the message stayed up: the Esc typed with Alt+S did not close it"
+      fail "no message came and went on Alt+S Esc"
+    fi
+    sleep 0.05
+  done
+  until_ok 3 "a message is still up" no_message
+  ! is_gone "${about%% *}" || fail "the about box closed"
+  [ "$(window_count)" = 2 ] || fail "not the board and the about box: $(windows)"
+  until_ok 5 "the focus did not stay on the about box" has_focus "${about%% *}"
+  step "the message came and went; the about box stays with the focus"
+  # The about box still answers its own keys.
+  key "$about" Escape
+  until_ok 3 "Esc did not close the about box" is_gone "${about%% *}"
+  click "$board" "$EXIT"
+  wait_exit 3
+  [ "$game_status" = 0 ] || fail "exit status $game_status"
+}
+no_message() { [ -z "$(window_titled brombi)" ]; }
 
 # ------------------------------------------------------ keys and the display
 
