@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
@@ -14,6 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <cstring>
+#include <vector>
 #endif
 
 #if QT_CONFIG(xcb)
@@ -89,6 +91,83 @@ void setNoTaskbarEntry(QWindow& window)
 #else
     Q_UNUSED(window);
 #endif
+}
+
+#if QT_CONFIG(xcb)
+class KeysToWindow::Filter final : public QAbstractNativeEventFilter {
+public:
+    Filter(xcb_connection_t* c, xcb_window_t target) : c_(c), target_(target) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const std::uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_FOCUS_IN && reinterpret_cast<xcb_focus_in_event_t*>(event)->event == target_) {
+            focused_ = true;
+            for (const xcb_key_press_event_t& key : held_)
+                resend(key);
+            held_.clear();
+            return false;
+        }
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (key->event == target_)
+            return false;
+        // Sent again, it comes back after the focus has moved, and Qt
+        // gives it to the window that has the focus.
+        if (focused_)
+            resend(*key);
+        else
+            held_.push_back(*key);
+        return true;
+    }
+
+private:
+    void resend(xcb_key_press_event_t key)
+    {
+        const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
+        key.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        key.event = target_;
+        key.child = XCB_NONE;
+        xcb_send_event(c_, 0, target_, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&key));
+        xcb_flush(c_);
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t target_;
+    bool focused_ = false;
+    std::vector<xcb_key_press_event_t> held_;
+};
+#else
+class KeysToWindow::Filter {};
+#endif
+
+KeysToWindow::KeysToWindow(QWindow& window)
+{
+#if QT_CONFIG(xcb)
+    if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb") || !window.handle())
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    filter_ = new Filter(x11->connection(), xcb_window_t(window.winId()));
+    qApp->installNativeEventFilter(filter_);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+KeysToWindow::~KeysToWindow()
+{
+#if QT_CONFIG(xcb)
+    if (filter_)
+        qApp->removeNativeEventFilter(filter_);
+#endif
+    delete filter_;
 }
 
 bool chooseDisplay()

@@ -4,9 +4,12 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/desktop.h"
+
+#include <vector>
 
 namespace {
 
@@ -18,38 +21,75 @@ public:
     using QWidget::create;
 };
 
-// While the box is up, a key that the window system still sends to
-// another of our windows (the box has just shown, and the focus has not
-// reached it yet) goes to the box: nothing reaches a window beneath it,
-// and a key typed right after the one that raised it is not lost.
-class KeysToBox final : public QObject {
+// Input that Qt took in before the box could block the windows beneath
+// it, behind the event that raised it: a key typed right after the one
+// that pressed the button. Keys are the box's, clicks and close requests
+// are no one's.
+class EarlyInput final : public QObject {
 public:
-    explicit KeysToBox(QMessageBox& box) : box_(box) { qApp->installEventFilter(this); }
-    ~KeysToBox() override { qApp->removeEventFilter(this); }
+    explicit EarlyInput(QWidget& box) : box_(box) { qApp->installEventFilter(this); }
+    ~EarlyInput() override { stop(); }
+
+    void stop()
+    {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+
+    // Each key held, pressed and let go, to the box.
+    void deliver()
+    {
+        for (const Key& k : keys_) {
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(type, k.key, k.modifiers, k.scanCode, k.virtualKey, k.nativeModifiers, k.text);
+                QCoreApplication::sendEvent(box_.focusWidget() ? box_.focusWidget() : &box_, &e);
+                if (!box_.isVisible())
+                    return; // answered
+            }
+        }
+        keys_.clear();
+    }
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override
     {
-        // A key press asks its window about shortcuts first; that is the
-        // one step that reaches a window the box blocks.
-        if (event->type() != QEvent::ShortcutOverride)
+        const QWindow* window = target->isWindowType() ? static_cast<QWindow*>(target)
+                              : target->isWidgetType() ? static_cast<QWidget*>(target)->window()->windowHandle()
+                                                       : nullptr;
+        if (!window || window == box_.windowHandle())
             return false;
-        auto* window = qobject_cast<QWindow*>(target);
-        QWindow* boxWindow = box_.windowHandle();
-        if (!window || !boxWindow || window == boxWindow || boxWindow->isAncestorOf(window))
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            event->accept(); // no shortcut of the window beneath
+            return true;
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(event);
+            keys_.push_back({k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
+                             k->nativeModifiers(), k->text()});
+            return true;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
             return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        key->accept(); // no shortcut of the window beneath
-        QKeyEvent press(QEvent::KeyPress, key->key(), key->modifiers(), key->nativeScanCode(),
-                        key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
-                        key->count());
-        QWidget* receiver = box_.focusWidget() ? box_.focusWidget() : &box_;
-        QCoreApplication::sendEvent(receiver, &press);
-        return true;
+        }
     }
 
 private:
-    QMessageBox& box_;
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode, virtualKey, nativeModifiers;
+        QString text;
+    };
+    QWidget& box_;
+    std::vector<Key> keys_;
 };
 
 } // namespace
@@ -62,14 +102,21 @@ int QtMsgBox::show(const QString& text, const QString& title, int style, QWidget
     box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
     box.setIcon((style & 0x70) == MsgStyle::Information ? QMessageBox::Information : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
+    box.create();
     // A box that belongs to a window is part of it, not a window of its own
     // on the taskbar.
-    if (ownerWindow) {
-        box.create();
+    if (ownerWindow)
         setNoTaskbarEntry(*box.windowHandle());
-    }
     {
-        KeysToBox keys(box);
+        // Keys typed after the one that raised the box are the box's: those
+        // the X server has still to send to the window beneath, and those
+        // Qt already holds, which it would drop once the box blocks their
+        // window.
+        KeysToWindow later(*box.windowHandle());
+        EarlyInput early(box);
+        QCoreApplication::processEvents();
+        early.stop();
+        QTimer::singleShot(0, &box, [&early] { early.deliver(); });
         box.exec();
     }
     // Window managers differ on where the focus goes when a box closes:
