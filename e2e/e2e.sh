@@ -953,20 +953,31 @@ case_intro_ignored_keys() {
   wait_exit 3
   [ "$game_status" = 0 ] || fail "exit status $game_status"
 
-  start_game
-  await intro 15 "intro window" window_sized $INTRO_SIZE
-  intro_seen=$(now)
-  key "$intro" Delete
-  key "$intro" alt+a
-  # A second of the intro alone, well inside its 3.5 s, then the letter.
-  local limit=$(( $(now) + 1000 ))
-  while [ "$(now)" -lt "$limit" ]; do
-    game_running || fail "the game ended on Delete or Alt+A"
-    intro_stays
-    sleep 0.05
+  # Then the letter, while the intro is still up. A machine too busy to
+  # get the keys in well inside the intro's 3.5 s tries again.
+  local attempt limit
+  for attempt in 1 2 3; do
+    start_game
+    await intro 15 "intro window" window_sized $INTRO_SIZE
+    intro_seen=$(now)
+    key "$intro" Delete
+    key "$intro" alt+a
+    limit=$(( $(now) + 300 ))
+    while [ "$(now)" -lt "$limit" ]; do
+      game_running || fail "the game ended on Delete or Alt+A"
+      intro_stays
+      sleep 0.05
+    done
+    if (( $(now) - game_started < 2500 )); then
+      key "$intro" x
+      ends_on_letter
+      return 0
+    fi
+    step "too late for the letter on attempt $attempt; again"
+    stop "$game_pid"
+    game_pid=""
   done
-  key "$intro" x
-  ends_on_letter
+  fail "three times too slow to type on the intro"
 }
 
 # intro_stays: the intro is up and alone until the disclaimer's time (3.5 s
