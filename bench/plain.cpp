@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-#include <qdrawutil.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -128,8 +127,19 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        qDrawWinPanel(&p, rect(), palette(), false);
-        p.setPen(palette().color(QPalette::Button));
+        const QPalette& pal = palette();
+        const auto ring = [&](int inset, QPalette::ColorRole lit, QPalette::ColorRole shaded) {
+            const QRect r = rect().adjusted(inset, inset, -inset, -inset);
+            p.setPen(pal.color(lit));
+            p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+            p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+            p.setPen(pal.color(shaded));
+            p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+            p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        };
+        ring(0, QPalette::Midlight, QPalette::Shadow);
+        ring(1, QPalette::Light, QPalette::Dark);
+        p.setPen(pal.color(QPalette::Button));
         p.drawRect(rect().adjusted(2, 2, -3, -3));
     }
     void keyPressEvent(QKeyEvent* e) override

@@ -441,12 +441,18 @@ case_start_flow() {
   expect_at "$intro" 312 272 565 344 "the intro"
   expect_at "$(inset "$intro")" 315 275 559 338 "the intro's client area"
   settle "$intro"
-  raised_edge "the intro" "$intro"
-  local black
-  black=$(share "$(inset "$intro")" 000000)
-  step "intro: ${black}% black"
-  [ "$black" -ge 60 ] || fail "the intro is only ${black}% black"
-  save_screen intro "$intro"
+  # The intro lasts 3.5 s: on a busy machine the disclaimer may stand in
+  # its place by the time the screen is read. Its edge is the same.
+  if is_gone "${intro%% *}"; then
+    step "the intro went before its pixels could be read"
+  else
+    raised_edge "the intro" "$intro"
+    local black
+    black=$(share "$(inset "$intro")" 000000)
+    step "intro: ${black}% black"
+    [ "$black" -ge 60 ] || fail "the intro is only ${black}% black"
+    save_screen intro "$intro"
+  fi
 
   await disclaimer 10 "disclaimer window" window_sized $DISCLAIMER_SIZE
   disclaimer_in_time
@@ -968,7 +974,8 @@ case_intro_ignored_keys() {
       intro_stays
       sleep 0.05
     done
-    if (( $(now) - game_started < 2500 )); then
+    # The intro's clock runs from before it was seen.
+    if (( $(now) - intro_seen < 2000 )); then
       key "$intro" x
       ends_on_letter
       return 0

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
-#include <qdrawutil.h>
 
 #include "platform/desktop.h"
 #include "platform/layout.h"
@@ -28,9 +27,20 @@ protected:
     {
         QPainter p(this);
         const QPalette& pal = palette();
-        // Light and shadow outside, midlight and dark inside, then a ring
-        // of the face colour: the raised edge of a dialog.
-        qDrawWinPanel(&p, rect(), pal, false);
+        // The raised edge of a dialog: two rings lit from the top left, the
+        // outer one in the light 3D colour over the darkest shadow, the
+        // inner one in the highlight over the shadow, then the face.
+        const auto ring = [&](int inset, QPalette::ColorRole lit, QPalette::ColorRole shaded) {
+            const QRect r = rect().adjusted(inset, inset, -inset, -inset);
+            p.setPen(pal.color(lit));
+            p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+            p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+            p.setPen(pal.color(shaded));
+            p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+            p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        };
+        ring(0, QPalette::Midlight, QPalette::Shadow);
+        ring(1, QPalette::Light, QPalette::Dark);
         p.setPen(pal.color(QPalette::Button));
         p.drawRect(rect().adjusted(2, 2, -3, -3));
     }

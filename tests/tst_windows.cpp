@@ -130,12 +130,15 @@ private slots:
             const QImage shot = w->grab().toImage();
             const QPalette pal = QApplication::palette();
             const int right = shot.width() - 1, bottom = shot.height() - 1;
-            // Lit from the top left, shaded at the bottom right.
-            QCOMPARE(shot.pixel(0, 0), pal.color(QPalette::Light).rgb());
-            QCOMPARE(shot.pixel(right, bottom), pal.color(QPalette::Shadow).rgb());
-            QCOMPARE(shot.pixel(right / 2, 1), pal.color(QPalette::Midlight).rgb());
+            // Lit from the top left, shaded at the bottom right, then the face.
+            QCOMPARE(shot.pixel(0, 0), pal.color(QPalette::Midlight).rgb());
+            QCOMPARE(shot.pixel(right / 2, 1), pal.color(QPalette::Light).rgb());
+            QCOMPARE(shot.pixel(1, bottom / 2), pal.color(QPalette::Light).rgb());
+            QCOMPARE(shot.pixel(right, 0), pal.color(QPalette::Shadow).rgb());
+            QCOMPARE(shot.pixel(right / 2, bottom), pal.color(QPalette::Shadow).rgb());
             QCOMPARE(shot.pixel(right - 1, bottom / 2), pal.color(QPalette::Dark).rgb());
             QCOMPARE(shot.pixel(2, bottom / 2), pal.color(QPalette::Button).rgb());
+            QCOMPARE(shot.pixel(right - 2, 2), pal.color(QPalette::Button).rgb());
         } else if (kind == "fixed") {
             QCOMPARE(w->windowType(), Qt::Window);
             QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
