@@ -135,7 +135,7 @@ void Form::open()
             return; // Load closed it
     }
     QWidget* top = window_->window();
-    if (top->property("noTaskbarEntry").toBool() && !top->isVisible()) {
+    if (!taskbarEntry_ && !top->isVisible()) {
         top->winId(); // the X window, to carry the state before it maps
         setNoTaskbarEntry(*top->windowHandle());
     }
@@ -273,5 +273,5 @@ void Form::setupWindow(FormWindow& w, const WindowLayout& layout)
         w.setFixedSize(size);
         top->setFixedSize(outer);
     }
-    top->setProperty("noTaskbarEntry", !taskbar);
+    taskbarEntry_ = taskbar;
 }

@@ -114,5 +114,6 @@ private:
     Runtime& runtime_;
     const char* name_;
     bool created_ = false;
+    bool taskbarEntry_ = true; // of the loaded window, as its layout says
     QPointer<FormWindow> window_;
 };
