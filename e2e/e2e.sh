@@ -959,32 +959,12 @@ case_intro_ignored_keys() {
   wait_exit 3
   [ "$game_status" = 0 ] || fail "exit status $game_status"
 
-  # Then the letter, while the intro is still up. A machine too busy to
-  # get the keys in well inside the intro's 3.5 s tries again.
-  local attempt limit
-  for attempt in 1 2 3; do
-    start_game
-    await intro 15 "intro window" window_sized $INTRO_SIZE
-    intro_seen=$(now)
-    key "$intro" Delete
-    key "$intro" alt+a
-    limit=$(( $(now) + 300 ))
-    while [ "$(now)" -lt "$limit" ]; do
-      game_running || fail "the game ended on Delete or Alt+A"
-      intro_stays
-      sleep 0.05
-    done
-    # The intro's clock runs from before it was seen.
-    if (( $(now) - intro_seen < 2000 )); then
-      key "$intro" x
-      ends_on_letter
-      return 0
-    fi
-    step "too late for the letter on attempt $attempt; again"
-    stop "$game_pid"
-    game_pid=""
-  done
-  fail "three times too slow to type on the intro"
+  # Then the letter, behind the same two keys, all in one go while the
+  # intro is surely still up: it alone ends the run.
+  start_game
+  await intro 15 "intro window" window_sized $INTRO_SIZE
+  key "$intro" Delete alt+a x
+  ends_on_letter
 }
 
 # intro_stays: the intro is up and alone until the disclaimer's time (3.5 s
