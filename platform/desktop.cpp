@@ -73,6 +73,8 @@ void setNoTaskbarEntry(QWindow& window)
     // X connection of its own).
     if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
+    if (window.isVisible() || !window.handle())
+        return; // the window manager reads it only when the window maps
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c)
@@ -81,8 +83,6 @@ void setNoTaskbarEntry(QWindow& window)
     const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
         return;
-    if (window.isVisible() || !window.handle())
-        return; // the window manager reads it only when the window maps
     // Set on the window before it maps, where the window manager reads it;
     // Qt adds its own states to it when it shows the window.
     xcb_change_property(c, XCB_PROP_MODE_APPEND, xcb_window_t(window.winId()), state, XCB_ATOM_ATOM, 32, 1,
