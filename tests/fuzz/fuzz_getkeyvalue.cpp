@@ -71,6 +71,27 @@ std::vector<std::uint8_t> pickData(FuzzedDataProvider& in)
     return data;
 }
 
+// A value read whole (data: its n bytes, n > 0) as GetKeyValue must give
+// it: the text less one trailing NUL, the little-endian number, or the
+// caller's text untouched.
+void requireConverted(DWord type, const std::vector<std::uint8_t>& data, const std::string& got,
+                      const std::string& before)
+{
+    std::string text(data.begin(), data.end());
+    if (text.back() == '\0')
+        text.pop_back();
+    if (type == REG_SZ) {
+        require(got == text, "REG_SZ text differs");
+    } else if (type == REG_DWORD) {
+        std::uint32_t number = 0;
+        for (std::size_t i = 0; i < data.size() && i < 4; ++i)
+            number |= std::uint32_t(data[i]) << (8 * i);
+        require(got == std::to_string(number), "REG_DWORD digits differ");
+    } else {
+        require(got == before, "a value of another type changed the text");
+    }
+}
+
 // The value as the hive holds it, read with room to spare.
 struct Direct {
     bool opened = false;
@@ -142,20 +163,7 @@ void fromHive(FuzzedDataProvider& in)
         return;
     }
     require(!direct.data.empty(), "returned a value with no data");
-
-    std::string text(direct.data.begin(), direct.data.end());
-    if (text.back() == '\0')
-        text.pop_back();
-    if (direct.type == REG_SZ) {
-        require(got == text, "REG_SZ text differs");
-    } else if (direct.type == REG_DWORD) {
-        std::uint32_t number = 0;
-        for (std::size_t i = 0; i < direct.data.size() && i < 4; ++i)
-            number |= std::uint32_t(direct.data[i]) << (8 * i);
-        require(got == std::to_string(number), "REG_DWORD digits differ");
-    } else {
-        require(got == before, "a value of another type changed the text");
-    }
+    requireConverted(direct.type, direct.data, got, before);
 }
 
 constexpr DWord bufferSize = 1024; // what GetKeyValue reads at most
@@ -275,20 +283,8 @@ void fromLiar(FuzzedDataProvider& in)
     // What the buffer held: the bytes written, then the zeros it started with.
     std::vector<std::uint8_t> buffer(bufferSize, 0);
     std::copy(registry.written.begin(), registry.written.end(), buffer.begin());
-    const std::size_t n = registry.claimed;
-    std::string text(buffer.begin(), buffer.begin() + n);
-    if (text.back() == '\0')
-        text.pop_back();
-    if (registry.type == REG_SZ) {
-        require(got == text, "REG_SZ text differs");
-    } else if (registry.type == REG_DWORD) {
-        std::uint32_t number = 0;
-        for (std::size_t i = 0; i < n && i < 4; ++i)
-            number |= std::uint32_t(buffer[i]) << (8 * i);
-        require(got == std::to_string(number), "REG_DWORD digits differ");
-    } else {
-        require(got == before, "a value of another type changed the text");
-    }
+    buffer.resize(registry.claimed);
+    requireConverted(registry.type, buffer, got, before);
 }
 
 } // namespace
