@@ -63,20 +63,25 @@ bool waylandReachable(const QByteArray& name)
     return ok;
 }
 
+// The program's own X connection, when its windows are X windows (the
+// offscreen platform may have a connection of its own).
+xcb_connection_t* xConnection()
+{
+    if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
 #endif
 
 void setNoTaskbarEntry(QWindow& window)
 {
 #if QT_CONFIG(xcb)
-    // Only the xcb platform's windows are X windows (offscreen may have an
-    // X connection of its own).
-    if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
     if (window.isVisible() || !window.handle())
         return; // the window manager reads it only when the window maps
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = xConnection();
     if (!c)
         return;
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
@@ -149,12 +154,10 @@ class KeysToWindow::Filter {};
 KeysToWindow::KeysToWindow(QWindow& window)
 {
 #if QT_CONFIG(xcb)
-    if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb") || !window.handle())
+    xcb_connection_t* c = xConnection();
+    if (!c || !window.handle())
         return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    filter_ = new Filter(x11->connection(), xcb_window_t(window.winId()));
+    filter_ = new Filter(c, xcb_window_t(window.winId()));
     qApp->installNativeEventFilter(filter_);
 #else
     Q_UNUSED(window);
