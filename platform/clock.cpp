@@ -14,13 +14,14 @@ namespace {
 
 class QtSource final : public TimerSource {
 public:
-    QtSource(QtClock& clock, std::function<void()> onTick) : clock_(clock), onTick_(std::move(onTick))
+    QtSource(QtClock& clock, const QObject* owner, std::function<void()> onTick)
+        : clock_(clock), owner_(owner), onTick_(std::move(onTick))
     {
         timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (clock_.tickObserver) {
                 const std::int64_t now = clock_.now();
-                clock_.tickObserver(ideal_, now);
+                clock_.tickObserver(owner_, ideal_, now);
                 ideal_ += timer_.interval();
             }
             onTick_();
@@ -35,6 +36,7 @@ public:
 
 private:
     QtClock& clock_;
+    const QObject* owner_;
     std::function<void()> onTick_;
     QTimer timer_;
     std::int64_t ideal_ = 0;
@@ -45,9 +47,9 @@ private:
 QtClock::QtClock() : impl_(std::make_unique<Impl>()) { impl_->elapsed.start(); }
 QtClock::~QtClock() = default;
 
-std::unique_ptr<TimerSource> QtClock::makeSource(std::function<void()> onTick)
+std::unique_ptr<TimerSource> QtClock::makeSource(const QObject* owner, std::function<void()> onTick)
 {
-    return std::make_unique<QtSource>(*this, std::move(onTick));
+    return std::make_unique<QtSource>(*this, owner, std::move(onTick));
 }
 
 std::int64_t QtClock::now() const { return impl_->elapsed.elapsed(); }
@@ -56,7 +58,8 @@ std::int64_t QtClock::now() const { return impl_->elapsed.elapsed(); }
 
 class VirtualClock::Source final : public TimerSource {
 public:
-    Source(VirtualClock& clock, std::function<void()> onTick) : clock(&clock), onTick(std::move(onTick))
+    Source(VirtualClock& clock, const QObject* owner, std::function<void()> onTick)
+        : clock(&clock), owner(owner), onTick(std::move(onTick))
     {
         clock.sources_.push_back(this);
     }
@@ -77,6 +80,7 @@ public:
     void stop() override { running = false; }
 
     VirtualClock* clock; // null once the clock has gone
+    const QObject* owner;
     std::function<void()> onTick;
     bool running = false;
     int interval = 0;
@@ -95,9 +99,9 @@ VirtualClock::~VirtualClock()
     }
 }
 
-std::unique_ptr<TimerSource> VirtualClock::makeSource(std::function<void()> onTick)
+std::unique_ptr<TimerSource> VirtualClock::makeSource(const QObject* owner, std::function<void()> onTick)
 {
-    return std::make_unique<Source>(*this, std::move(onTick));
+    return std::make_unique<Source>(*this, owner, std::move(onTick));
 }
 
 VirtualClock::Source* VirtualClock::nextDue() const
@@ -114,14 +118,14 @@ VirtualClock::Source* VirtualClock::nextDue() const
 
 void VirtualClock::fire(Source* s)
 {
-    now_ = s->due;
     const std::int64_t ideal = s->due;
+    now_ = std::max(now_, ideal + lateness_);
     // Re-arm before the handler, so a handler that sets a new interval
     // restarts the count from this instant.
     s->due += s->interval;
     s->order = ++sequence_;
     if (tickObserver)
-        tickObserver(ideal, now_);
+        tickObserver(s->owner, ideal, now_);
     auto onTick = s->onTick; // the handler may destroy the source
     onTick();
 }
@@ -130,7 +134,7 @@ void VirtualClock::advance(std::int64_t ms)
 {
     const std::int64_t target = now_ + ms;
     while (Source* s = nextDue()) {
-        if (s->due > target)
+        if (s->due + lateness_ > target)
             break;
         fire(s);
     }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+class QObject;
+
 // Where timer ticks come from. A Timer asks its clock for a source and
 // starts and stops it; the clock calls back on every tick.
 class TimerSource {
@@ -19,13 +21,15 @@ public:
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual std::unique_ptr<TimerSource> makeSource(std::function<void()> onTick) = 0;
+    // owner: the timer the ticks are for, as the tick observer names it.
+    virtual std::unique_ptr<TimerSource> makeSource(const QObject* owner, std::function<void()> onTick) = 0;
     // Milliseconds since the clock was made.
     virtual std::int64_t now() const = 0;
 
     // Benchmarks watch tick lateness through this; the game never sets it.
-    // Called before each tick with the ideal and the actual time in ms.
-    std::function<void(std::int64_t ideal, std::int64_t actual)> tickObserver;
+    // Called before each tick with its timer, the ideal and the actual time
+    // in ms.
+    std::function<void(const QObject* timer, std::int64_t ideal, std::int64_t actual)> tickObserver;
 };
 
 // Real time: QTimer with Qt::PreciseTimer, since coarse timers may fire
@@ -34,7 +38,7 @@ class QtClock final : public Clock {
 public:
     QtClock();
     ~QtClock() override;
-    std::unique_ptr<TimerSource> makeSource(std::function<void()> onTick) override;
+    std::unique_ptr<TimerSource> makeSource(const QObject* owner, std::function<void()> onTick) override;
     std::int64_t now() const override;
 
 private:
@@ -50,7 +54,7 @@ class VirtualClock final : public Clock {
 public:
     VirtualClock();
     ~VirtualClock() override;
-    std::unique_ptr<TimerSource> makeSource(std::function<void()> onTick) override;
+    std::unique_ptr<TimerSource> makeSource(const QObject* owner, std::function<void()> onTick) override;
     std::int64_t now() const override { return now_; }
 
     // Move time forward by ms, firing what falls due on the way.
@@ -60,6 +64,10 @@ public:
     bool step();
     // Number of timers currently counting.
     int running() const;
+    // From now on every tick fires ms after it falls due, as on a busy
+    // machine. The beat stays: a timer's next tick falls due one interval
+    // after the last one was due, not after it fired.
+    void setLateness(int ms) { lateness_ = ms < 0 ? 0 : ms; }
 
 private:
     class Source;
@@ -68,6 +76,7 @@ private:
     void fire(Source* s);
 
     std::int64_t now_ = 0;
+    int lateness_ = 0;
     std::uint64_t sequence_ = 0;
     std::vector<Source*> sources_;
 };

@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 
 Timer::Timer(QObject* parent, Clock& clock, std::function<void()> onTick, int interval, bool enabled)
-    : QObject(parent), source_(clock.makeSource(std::move(onTick))), interval_(interval), enabled_(enabled)
+    : QObject(parent), source_(clock.makeSource(this, std::move(onTick))), interval_(interval), enabled_(enabled)
 {
     restart();
 }
@@ -12,7 +12,10 @@ Timer::~Timer() = default;
 
 void Timer::setInterval(int ms)
 {
-    interval_ = ms < 0 ? 0 : ms;
+    ms = ms < 0 ? 0 : ms;
+    if (ms == interval_)
+        return;
+    interval_ = ms;
     restart();
 }
 

@@ -16,8 +16,10 @@ public:
     ~Timer() override;
 
     int interval() const { return interval_; }
-    // Restarts the count of a running timer: the next tick comes one new
-    // interval from now. 0 stops the ticks without turning the timer off.
+    // A new interval restarts the count of a running timer: the next tick
+    // comes one new interval from now. The interval it already has changes
+    // nothing, so a timer set so on every tick keeps its beat however late
+    // its ticks run. 0 stops the ticks without turning the timer off.
     void setInterval(int ms);
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool on);

@@ -64,7 +64,7 @@ void Monkey::newRun()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     run.game = std::make_unique<Game>();
     // A play that starts and ends within one advance is seen at its ticks.
-    run.game->clock().tickObserver = [this](std::int64_t, std::int64_t) { noticeBoard(); };
+    run.game->clock().tickObserver = [this](const QObject*, std::int64_t, std::int64_t) { noticeBoard(); };
     run.game->start();
     ++runs;
     log << QStringLiteral("-- run %1: start").arg(runs);

@@ -182,6 +182,56 @@ private slots:
         QVERIFY(!g.exitCode);
     }
 
+    // On a busy machine every tick comes late, yet over ten levels the waves
+    // keep to the timeline from the board's load, as the clears do: a wave
+    // at 1.0 + 2.2 n s, a clear at 2.2 (n + 1) s, late by no more than twice
+    // a tick's lateness (the first pop tick restarts the count once, then
+    // each tick is late on its own). A timer that restarted its count on
+    // every tick would add each lateness to the next wave.
+    void rhythmHoldsWhenEveryTickIsLate()
+    {
+        constexpr int lateness = 7;
+        Game g;
+        g.toIdleBoard();
+        g.clock().setLateness(lateness);
+        Form& board = g.program().frmprincipale;
+        g.click(board, "Command1");
+        while (!board.loaded() || g.state().playArmed != 1)
+            QVERIFY(g.clock().step());
+        const std::int64_t load = g.clock().now();
+        const QObject* pop = g.timer(board, "Tmrgioco");
+        const QObject* clear = g.timer(board, "Tmrclear");
+        Times waves, clears;
+        g.clock().tickObserver = [&](const QObject* timer, std::int64_t, std::int64_t actual) {
+            if (timer == pop)
+                waves.push_back(actual - load);
+            else if (timer == clear)
+                clears.push_back(actual - load);
+        };
+        const BotRecord game = Bot(g, true).play(400 * 1000);
+        g.clock().tickObserver = nullptr;
+
+        auto offTimeline = [](const Times& seen, std::int64_t first) {
+            QStringList off;
+            for (std::size_t n = 0; n < seen.size(); ++n) {
+                const std::int64_t due = first + 2200 * std::int64_t(n), late = seen[n] - due;
+                if (late < 0 || late > 2 * lateness)
+                    off << QStringLiteral("#%1 at %2 ms, due %3").arg(n + 1).arg(seen[n]).arg(due);
+            }
+            return off.mid(0, 3);
+        };
+        const QStringList wavesOff = offTimeline(waves, 1000), clearsOff = offTimeline(clears, 2200);
+        QVERIFY2(wavesOff.isEmpty(), qPrintable("waves off their time: " + wavesOff.join("; ")));
+        QVERIFY2(clearsOff.isEmpty(), qPrintable("clears off their time: " + clearsOff.join("; ")));
+        QVERIFY(clears.size() >= waves.size() - 1 && clears.size() <= waves.size());
+        QCOMPARE(game.faults, QStringList{});
+        QVERIFY2(game.levelUps.size() >= 10,
+                 qPrintable(QStringLiteral("only %1 levels passed").arg(game.levelUps.size())));
+        // No time-out: waves went on through the tenth level and beyond.
+        QCOMPARE(game.timeOut, -1);
+        QVERIFY(!waves.empty() && waves.back() > game.levelUps[9]);
+    }
+
     // Each wave is three picks of the generator, in order, from the start of
     // the run: the board shows exactly the burrows picked, a burrow picked
     // twice as one creature, and lastBurrow keeps the third pick.

@@ -141,7 +141,13 @@ BotRecord Bot::play(std::int64_t limitMs)
     BotRecord record;
     VirtualClock& clock = game_.clock();
     start_ = lastTick_ = clock.now();
-    clock.tickObserver = [this](std::int64_t ideal, std::int64_t) { lastTick_ = ideal; };
+    // A test may watch the ticks too: its observer goes on being called.
+    auto outer = clock.tickObserver;
+    clock.tickObserver = [this, outer](const QObject* timer, std::int64_t ideal, std::int64_t actual) {
+        lastTick_ = ideal;
+        if (outer)
+            outer(timer, ideal, actual);
+    };
     int hitsThisLevel = 0;
     while (clock.now() - start_ < limitMs) {
         const bool wasEmpty = !game_.board().contains(QChar('X'));
@@ -178,6 +184,6 @@ BotRecord Bot::play(std::int64_t limitMs)
             check(record);
         }
     }
-    clock.tickObserver = nullptr;
+    clock.tickObserver = outer;
     return record;
 }
