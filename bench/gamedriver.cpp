@@ -26,26 +26,19 @@
 namespace {
 
 // The real clock, with each tick's lateness reported under its timer's
-// name. The clock's observer gives the times; the name comes from the
-// Timer whose source this is: a Timer asks for its source while it is
-// being made, right after it joined its window, so the latest child added
-// anywhere is that Timer.
-class NamedTickClock final : public Clock, public QObject {
+// name, and a hook after each tick.
+class NamedTickClock final : public Clock {
 public:
     NamedTickClock()
     {
-        inner_.tickObserver = [this](std::int64_t ideal, std::int64_t actual) {
-            ideal_ = ideal;
-            actual_ = actual;
-        };
-        qApp->installEventFilter(this);
-    }
-    std::unique_ptr<TimerSource> makeSource(std::function<void()> onTick) override
-    {
-        QObject* owner = lastChild_;
-        return inner_.makeSource([this, owner, onTick = std::move(onTick)] {
+        inner_.tickObserver = [this](const QObject* timer, std::int64_t ideal, std::int64_t actual) {
             if (onTick_)
-                onTick_(owner, ideal_, actual_);
+                onTick_(timer, ideal, actual);
+        };
+    }
+    std::unique_ptr<TimerSource> makeSource(const QObject* owner, std::function<void()> onTick) override
+    {
+        return inner_.makeSource(owner, [this, owner, onTick = std::move(onTick)] {
             onTick();
             if (afterTick_)
                 afterTick_(owner);
@@ -53,24 +46,14 @@ public:
     }
     std::int64_t now() const override { return inner_.now(); }
 
-    std::function<void(QObject* timer, std::int64_t ideal, std::int64_t actual)> onTick_;
-    std::function<void(QObject* timer)> afterTick_;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::ChildAdded)
-            lastChild_ = static_cast<QChildEvent*>(e)->child();
-        return false;
-    }
+    std::function<void(const QObject* timer, std::int64_t ideal, std::int64_t actual)> onTick_;
+    std::function<void(const QObject* timer)> afterTick_;
 
 private:
     QtClock inner_;
-    QObject* lastChild_ = nullptr;
-    std::int64_t ideal_ = 0, actual_ = 0;
 };
 
-QString timerName(QObject* timer)
+QString timerName(const QObject* timer)
 {
     return (timer->parent() ? timer->parent()->objectName() : QString("?")) + "." + timer->objectName();
 }
@@ -147,11 +130,11 @@ int main(int argc, char* argv[])
     bool playing = false;
 
     if (std::strcmp(mode, "timers") == 0) {
-        clock->onTick_ = [](QObject* timer, std::int64_t ideal, std::int64_t actual) {
+        clock->onTick_ = [](const QObject* timer, std::int64_t ideal, std::int64_t actual) {
             std::printf("tick %s %lld %lld\n", qPrintable(timerName(timer)), (long long)ideal, (long long)actual);
         };
     }
-    clock->afterTick_ = [&](QObject* timer) {
+    clock->afterTick_ = [&](const QObject* timer) {
         const QString name = timerName(timer);
         if (name == "frmcont.Timer1" && program.frmprincipale.loaded() && program.state.playArmed == 1) {
             playing = true;

@@ -333,7 +333,11 @@ int main(int argc, char* argv[])
                 QTimer::singleShot(100, [] { QApplication::quit(); });
             }
         });
-        Ticker giocoT("gioco", clock, [&] { gioco->start(2200); });
+        // The first tick sets the 2.2 s beat; later ones keep it.
+        Ticker giocoT("gioco", clock, [&] {
+            if (gioco->ticks == 1)
+                gioco->start(2200);
+        });
         Ticker clearT("clear", clock, [] {});
         Ticker countdownT("countdown", clock, [&] {
             if (countdown->ticks == 45) {

@@ -466,15 +466,26 @@ IdleResult idleRun(const std::vector<std::string>& args, const std::string& stra
 struct TickStats {
     std::map<std::string, std::vector<double>> late; // by timer
     std::vector<double> drift;                         // at the clock's 60th tick
+    std::vector<double> lastWaveOff;                   // the 27th wave, off its time
+    std::vector<double> upFirst, upLast, up;           // how long waves stay up
     std::vector<double> playCpuPercent;
     int outliers = 0;
 };
+
+// Waves come at 1.0 + 2.2 n s from the board's load, clears at
+// 2.2 (n + 1) s; the pop timer's first tick restarts its count once.
+constexpr int firstWaveMs = 1000, waveMs = 2200, wavesInAGame = 27;
 
 void readTicks(const std::string& out, const std::string& clockName, const std::map<std::string, std::string>& names,
                TickStats& s)
 {
     std::stringstream lines(out);
     int clockTicks = 0;
+    // Pop ticks are measured against the waves' timeline from the load (the
+    // first pop tick falls due one layout interval after it), not against
+    // their last restart, which would hide a slide.
+    long long load = -1;
+    std::vector<long long> waves, clears;
     for (std::string line; std::getline(lines, line);) {
         char name[128];
         long long ideal, actual;
@@ -483,9 +494,29 @@ void readTicks(const std::string& out, const std::string& clockName, const std::
         const auto shown = names.find(name);
         if (shown == names.end())
             continue;
-        s.late[shown->second].push_back(double(actual - ideal));
+        double late = double(actual - ideal);
+        if (shown->second == "Tmrgioco") {
+            if (load < 0)
+                load = ideal - firstWaveMs;
+            late = double(actual - (load + firstWaveMs + waveMs * static_cast<long long>(waves.size())));
+            waves.push_back(actual);
+        } else if (shown->second == "Tmrclear") {
+            clears.push_back(actual);
+        }
+        s.late[shown->second].push_back(late);
         if (name == clockName && ++clockTicks == 60)
-            s.drift.push_back(double(actual - ideal));
+            s.drift.push_back(late);
+    }
+    if (waves.size() >= std::size_t(wavesInAGame))
+        s.lastWaveOff.push_back(double(waves[wavesInAGame - 1] - (load + firstWaveMs + waveMs * (wavesInAGame - 1))));
+    // A wave stays up from its pop tick to the clear tick after it.
+    for (std::size_t n = 0; n < waves.size() && n < clears.size(); ++n) {
+        const double up = double(clears[n] - waves[n]);
+        s.up.push_back(up);
+        if (n == 0)
+            s.upFirst.push_back(up);
+        if (n + 1 == std::min(waves.size(), clears.size()))
+            s.upLast.push_back(up);
     }
     const auto f = figures(out);
     if (f.count("play_cpu_ms") && f.count("play_ms"))
@@ -641,8 +672,9 @@ int main(int argc, char* argv[])
             const auto& pl = ps.late[name];
             allGame.insert(allGame.end(), gl.begin(), gl.end());
             allPlain.insert(allPlain.end(), pl.begin(), pl.end());
-            row({std::string("timers: ") + name + " lateness p50 / p99 / max, ms (" + std::to_string(gl.size())
-                     + " ticks)",
+            const std::string against = std::string(name) == "Tmrgioco" ? " against 1.0 + 2.2 n s from the load" : "";
+            row({std::string("timers: ") + name + " lateness" + against + " p50 / p99 / max, ms ("
+                     + std::to_string(gl.size()) + " ticks)",
                  fmt(percentile(gl, 50), 0) + " / " + fmt(percentile(gl, 99), 0) + " / " + fmt(percentile(gl, 100), 0),
                  fmt(percentile(pl, 50), 0) + " / " + fmt(percentile(pl, 99), 0) + " / " + fmt(percentile(pl, 100), 0),
                  "", "p99 ≤ 4", verdict(percentile(gl, 99) <= 4)});
@@ -653,6 +685,34 @@ int main(int argc, char* argv[])
              fmt(percentile(allPlain, 50), 0) + " / " + fmt(percentile(allPlain, 99), 0) + " / "
                  + fmt(percentile(allPlain, 100), 0),
              "", "p99 ≤ 4", verdict(percentile(allGame, 99) <= 4)});
+        // The 27th wave of a game, off its time on the timeline from the
+        // load; and how long every wave stays up, 1.2 s.
+        auto worst = [](const std::vector<double>& v) {
+            double w = 0;
+            for (double d : v)
+                w = std::max(w, std::fabs(d));
+            return w;
+        };
+        auto worstUp = [](const std::vector<double>& v) {
+            double w = 0;
+            for (double d : v)
+                w = std::max(w, std::fabs(d - (waveMs - firstWaveMs)));
+            return w;
+        };
+        row({"timers: the 27th wave (Tmrgioco), ms off 1.0 + 2.2 × 26 s from the board's load",
+             gs.lastWaveOff.empty() ? "–" : fmt(worst(gs.lastWaveOff), 0),
+             ps.lastWaveOff.empty() ? "–" : fmt(worst(ps.lastWaveOff), 0), "", "≤ 4",
+             verdict(!gs.lastWaveOff.empty() && worst(gs.lastWaveOff) <= 4)});
+        auto upCell = [&](const TickStats& t) {
+            if (t.up.empty())
+                return std::string("–");
+            return fmt(median(t.upFirst), 0) + " / " + fmt(median(t.upLast), 0) + " / "
+                 + fmt(*std::min_element(t.up.begin(), t.up.end()), 0) + "–"
+                 + fmt(*std::max_element(t.up.begin(), t.up.end()), 0);
+        };
+        row({"timers: waves up, pop tick to clear tick, first / last / all (" + std::to_string(gs.up.size())
+                 + " waves), ms",
+             upCell(gs), upCell(ps), "", "1200 ± 4", verdict(!gs.up.empty() && worstUp(gs.up) <= 4)});
         double worstDrift = 0;
         for (double d : gs.drift)
             worstDrift = std::max(worstDrift, std::fabs(d));
