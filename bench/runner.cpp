@@ -464,7 +464,8 @@ IdleResult idleRun(const std::vector<std::string>& args, const std::string& stra
 // ---- timers ----
 
 struct TickStats {
-    std::map<std::string, std::vector<double>> late; // by timer
+    std::map<std::string, std::vector<double>> late; // by timer, each tick against its due time
+    std::vector<double> wavesOff;                      // pop ticks against the waves' timeline
     std::vector<double> drift;                         // at the clock's 60th tick
     std::vector<double> lastWaveOff;                   // the 27th wave, off its time
     std::vector<double> upFirst, upLast, up;           // how long waves stay up
@@ -486,6 +487,7 @@ void readTicks(const std::string& out, const std::string& clockName, const std::
     // their last restart, which would hide a slide.
     long long load = -1;
     std::vector<long long> waves, clears;
+    std::vector<double> off;
     for (std::string line; std::getline(lines, line);) {
         char name[128];
         long long ideal, actual;
@@ -494,21 +496,21 @@ void readTicks(const std::string& out, const std::string& clockName, const std::
         const auto shown = names.find(name);
         if (shown == names.end())
             continue;
-        double late = double(actual - ideal);
         if (shown->second == "Tmrgioco") {
             if (load < 0)
                 load = ideal - firstWaveMs;
-            late = double(actual - (load + firstWaveMs + waveMs * static_cast<long long>(waves.size())));
+            off.push_back(double(actual - (load + firstWaveMs + waveMs * static_cast<long long>(waves.size()))));
             waves.push_back(actual);
         } else if (shown->second == "Tmrclear") {
             clears.push_back(actual);
         }
-        s.late[shown->second].push_back(late);
+        s.late[shown->second].push_back(double(actual - ideal));
         if (name == clockName && ++clockTicks == 60)
-            s.drift.push_back(late);
+            s.drift.push_back(double(actual - ideal));
     }
-    if (waves.size() >= std::size_t(wavesInAGame))
-        s.lastWaveOff.push_back(double(waves[wavesInAGame - 1] - (load + firstWaveMs + waveMs * (wavesInAGame - 1))));
+    s.wavesOff.insert(s.wavesOff.end(), off.begin(), off.end());
+    if (off.size() >= std::size_t(wavesInAGame))
+        s.lastWaveOff.push_back(off[wavesInAGame - 1]);
     // A wave stays up from its pop tick to the clear tick after it.
     for (std::size_t n = 0; n < waves.size() && n < clears.size(); ++n) {
         const double up = double(clears[n] - waves[n]);
@@ -619,10 +621,10 @@ int main(int argc, char* argv[])
                      ip = median(paint["plain-intro"]);
         const double ge = median(exit["game"]), pe = median(exit["plain"]), te = median(exit["plain-text"]),
                      ie = median(exit["plain-intro"]);
-        row({"start-up: exec → intro first painted, ms (median of " + std::to_string(runs) + ")", fmt(gp), fmt(pp),
-             ratio(gp, pp), "≤ 1.2×", verdict(gp / pp <= 1.2)});
-        row({"start-up: exec → exit after a key typed at first paint, ms", fmt(ge), fmt(pe), ratio(ge, pe), "≤ 1.2×",
-             verdict(ge / pe <= 1.2)});
+        // A window that draws no text cannot be the bar for one that draws
+        // seven labels: these two are references, with no goal.
+        row({"start-up, for reference: the bare window, painted / exit, ms (median of " + std::to_string(runs) + ")",
+             fmt(gp) + " / " + fmt(ge), fmt(pp) + " / " + fmt(pe), ratio(gp, pp) + " / " + ratio(ge, pe), "", ""});
         row({"start-up, for reference: the plain window with one line of text, painted / exit, ms",
              fmt(gp) + " / " + fmt(ge), fmt(tp) + " / " + fmt(te), ratio(gp, tp) + " / " + ratio(ge, te), "", ""});
         row({"start-up: exec → intro first painted, vs a plain program drawing the same intro, ms", fmt(gp), fmt(ip),
@@ -672,14 +674,20 @@ int main(int argc, char* argv[])
             const auto& pl = ps.late[name];
             allGame.insert(allGame.end(), gl.begin(), gl.end());
             allPlain.insert(allPlain.end(), pl.begin(), pl.end());
-            const std::string against = std::string(name) == "Tmrgioco" ? " against 1.0 + 2.2 n s from the load" : "";
-            row({std::string("timers: ") + name + " lateness" + against + " p50 / p99 / max, ms ("
-                     + std::to_string(gl.size()) + " ticks)",
-                 fmt(percentile(gl, 50), 0) + " / " + fmt(percentile(gl, 99), 0) + " / " + fmt(percentile(gl, 100), 0),
-                 fmt(percentile(pl, 50), 0) + " / " + fmt(percentile(pl, 99), 0) + " / " + fmt(percentile(pl, 100), 0),
-                 "", "p99 ≤ 4", verdict(percentile(gl, 99) <= 4)});
+            // The pop ticks' own row measures the waves against their
+            // timeline from the load, where a slide would show; "all four"
+            // takes every tick against its due time.
+            const bool waves = std::string(name) == "Tmrgioco";
+            const auto& gr = waves ? gs.wavesOff : gl;
+            const auto& pr = waves ? ps.wavesOff : pl;
+            row({std::string("timers: ") + name + (waves ? " lateness against 1.0 + 2.2 n s from the load" : " lateness")
+                     + " p50 / p99 / max, ms (" + std::to_string(gr.size()) + " ticks)",
+                 fmt(percentile(gr, 50), 0) + " / " + fmt(percentile(gr, 99), 0) + " / " + fmt(percentile(gr, 100), 0),
+                 fmt(percentile(pr, 50), 0) + " / " + fmt(percentile(pr, 99), 0) + " / " + fmt(percentile(pr, 100), 0),
+                 "", "p99 ≤ 4", verdict(percentile(gr, 99) <= 4)});
         }
-        row({"timers: all four, lateness p50 / p99 / max, ms (" + std::to_string(allGame.size()) + " ticks)",
+        row({"timers: all four, each tick against its due time, lateness p50 / p99 / max, ms ("
+                 + std::to_string(allGame.size()) + " ticks)",
              fmt(percentile(allGame, 50), 0) + " / " + fmt(percentile(allGame, 99), 0) + " / "
                  + fmt(percentile(allGame, 100), 0),
              fmt(percentile(allPlain, 50), 0) + " / " + fmt(percentile(allPlain, 99), 0) + " / "
