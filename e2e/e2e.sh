@@ -912,7 +912,9 @@ message_road() {
   until_ok 3 "Alt+R did not close the instructions ($trip)" is_gone "${instr%% *}"
   [ "$(window_count)" = 1 ] || fail "more than the board is left: $(windows)"
 }
-active_is() { [ "$(prop root _NET_ACTIVE_WINDOW)" = "$(hex "$1")" ]; }
+# active_is ID: the window manager names the window as the active one (the
+# first value: xfwm4 adds a second).
+active_is() { [ "$(prop root _NET_ACTIVE_WINDOW | cut -d, -f1)" = "$(hex "$1")" ]; }
 
 # watch_screen: from now on xev logs the windows that come and go on the
 # screen. It listens once it reports a property set to find out.

@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstdint>
@@ -95,6 +96,134 @@ void setNoTaskbarEntry(QWindow& window)
     xcb_flush(c);
 #else
     Q_UNUSED(window);
+#endif
+}
+
+#if QT_CONFIG(xcb)
+namespace {
+
+xcb_window_t rootOf(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+// A window property's first value, or none.
+xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property)
+{
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t v = XCB_NONE;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+        v = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return v;
+}
+
+// A window manager runs and takes activation requests.
+bool wmActivates(xcb_connection_t* c, xcb_window_t root, xcb_atom_t active)
+{
+    if (windowProperty(c, root, atom(c, "_NET_SUPPORTING_WM_CHECK")) == XCB_NONE)
+        return false;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr);
+    bool found = false;
+    if (r && r->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+        for (int i = 0, n = xcb_get_property_value_length(r) / 4; i < n && !found; ++i)
+            found = atoms[i] == active;
+    }
+    std::free(r);
+    return found;
+}
+
+xcb_window_t inputFocus(xcb_connection_t* c)
+{
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t w = r ? r->focus : xcb_window_t(XCB_NONE);
+    std::free(r);
+    return w;
+}
+
+} // namespace
+#endif
+
+void focusBackAfterHiding(QWindow& hidden, QWindow& to)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t* c = xConnection();
+    if (!c || !hidden.handle() || !to.handle() || !to.isVisible())
+        return;
+    const auto gone = xcb_window_t(hidden.winId());
+    const auto target = xcb_window_t(to.winId());
+    const xcb_window_t root = rootOf(c);
+    const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+    xcb_flush(c); // the unmap
+    if (!wmActivates(c, root, active)) {
+        // Nobody else moves the focus.
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, target, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return;
+    }
+    // The window manager first deals with the hidden window, and may give
+    // the focus to a window of its choice: the request must come after
+    // that, or its choice wins.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowProperty(c, root, active) == gone && waited.elapsed() < 500)
+        usleep(2000);
+    // Stamped with the time of the user's key, the request would be older
+    // than the window manager's own move of the focus, and xfwm4 ignores
+    // such requests; this one follows that key at once.
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = target;
+    event.type = active;
+    event.data.data32[0] = 1; // from an application
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[2] = inputFocus(c);
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+#else
+    Q_UNUSED(hidden);
+    Q_UNUSED(to);
+#endif
+}
+
+void focusFallsBack(QWindow& hidden)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t* c = xConnection();
+    if (!c || !hidden.handle())
+        return;
+    const xcb_window_t root = rootOf(c);
+    xcb_flush(c); // the unmap
+    if (wmActivates(c, root, atom(c, "_NET_ACTIVE_WINDOW")))
+        return; // the window manager's choice
+    const xcb_window_t focus = inputFocus(c);
+    if (focus != XCB_NONE && focus != root && focus != XCB_INPUT_FOCUS_POINTER_ROOT)
+        return; // somebody has it
+    // The top-most of the program's windows still shown: the root's
+    // children come bottom first.
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    xcb_window_t next = XCB_NONE;
+    for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && next == XCB_NONE; --i) {
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            if (w != &hidden && w->isVisible() && w->handle() && xcb_window_t(w->winId()) == children[i]
+                && !(w->flags() & Qt::WindowDoesNotAcceptFocus)) {
+                next = children[i];
+                break;
+            }
+        }
+    }
+    std::free(tree);
+    if (next != XCB_NONE) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, next, XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+#else
+    Q_UNUSED(hidden);
 #endif
 }
 
