@@ -2,7 +2,8 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
-#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstdint>
@@ -144,33 +145,14 @@ xcb_window_t inputFocus(xcb_connection_t* c)
 } // namespace
 #endif
 
-void focusBackAfterHiding(QWindow& hidden, QWindow& to)
-{
 #if QT_CONFIG(xcb)
-    xcb_connection_t* c = xConnection();
-    if (!c || !hidden.handle() || !to.handle() || !to.isVisible())
-        return;
-    const auto gone = xcb_window_t(hidden.winId());
-    const auto target = xcb_window_t(to.winId());
-    const xcb_window_t root = rootOf(c);
-    const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
-    xcb_flush(c); // the unmap
-    if (!wmActivates(c, root, active)) {
-        // Nobody else moves the focus.
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, target, XCB_CURRENT_TIME);
-        xcb_flush(c);
-        return;
-    }
-    // The window manager first deals with the hidden window, and may give
-    // the focus to a window of its choice: the request must come after
-    // that, or its choice wins.
-    QElapsedTimer waited;
-    waited.start();
-    while (windowProperty(c, root, active) == gone && waited.elapsed() < 500)
-        usleep(2000);
-    // Stamped with the time of the user's key, the request would be older
-    // than the window manager's own move of the focus, and xfwm4 ignores
-    // such requests; this one follows that key at once.
+namespace {
+
+// Asks the window manager to activate a window. Stamped with the time of
+// the user's last key, the request would be older than the window
+// manager's own move of the focus, and xfwm4 ignores such requests.
+void requestActivation(xcb_connection_t* c, xcb_window_t root, xcb_atom_t active, xcb_window_t target)
+{
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -182,6 +164,96 @@ void focusBackAfterHiding(QWindow& hidden, QWindow& to)
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(c);
+}
+
+// For a moment after a window has been hidden, the window manager may still
+// hand the focus to a window of its own choice (xfwm4 does so late, and
+// passes over windows kept off the taskbar), after the request for the
+// right one has been honoured. Each time it does, the request is made
+// again. A click of the user's, or the window going, ends the watch.
+class FocusKeeper final : public QObject, public QAbstractNativeEventFilter {
+public:
+    FocusKeeper(xcb_connection_t* c, xcb_window_t root, xcb_atom_t active, QWindow& to)
+        : QObject(&to), c_(c), root_(root), active_(active), to_(&to), target_(xcb_window_t(to.winId()))
+    {
+        qApp->installNativeEventFilter(this);
+        QTimer::singleShot(watchMs, this, [this] { deleteLater(); });
+    }
+    ~FocusKeeper() override
+    {
+        if (qApp)
+            qApp->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || done_)
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_BUTTON_PRESS:
+            done_ = true; // the user chooses
+            break;
+        case XCB_FOCUS_IN: {
+            auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
+            if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || focus->event == target_ || !ours(focus->event))
+                break;
+            if (!to_ || !to_->isVisible() || ++asked_ > maxAsks) {
+                done_ = true;
+                break;
+            }
+            requestActivation(c_, root_, active_, target_);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int watchMs = 1000, maxAsks = 3;
+
+    static bool ours(xcb_window_t w)
+    {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->handle() && xcb_window_t(window->winId()) == w)
+                return true;
+        return false;
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+    xcb_atom_t active_;
+    QPointer<QWindow> to_;
+    xcb_window_t target_;
+    int asked_ = 0;
+    bool done_ = false;
+};
+
+} // namespace
+#endif
+
+void focusBackAfterHiding(QWindow& hidden, QWindow& to)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t* c = xConnection();
+    if (!c || !hidden.handle() || !to.handle() || !to.isVisible())
+        return;
+    const auto target = xcb_window_t(to.winId());
+    const xcb_window_t root = rootOf(c);
+    const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+    xcb_flush(c); // the unmap
+    if (!wmActivates(c, root, active)) {
+        // Nobody else moves the focus.
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, target, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return;
+    }
+    // The window manager sees the unmap before the request, and the
+    // keeper asks again should it choose another window after all.
+    requestActivation(c, root, active, target);
+    new FocusKeeper(c, root, active, to);
 #else
     Q_UNUSED(hidden);
     Q_UNUSED(to);

@@ -30,10 +30,11 @@ private:
 
 // Once a window that had the focus has been hidden, gives the focus to
 // `to`. A window manager picks the next window by rules of its own (xfwm4
-// passes over windows kept off the taskbar), so the request waits for that
-// choice to be made and then overrules it: sent at once, it races with it,
-// and the race can leave the X focus on one window while Qt, which saw the
-// focus move in an order of its own, sends the keys to another.
+// passes over windows kept off the taskbar, and may choose after the
+// request was honoured), so for a moment every choice of another of the
+// program's windows is overruled. Left to a race, the X focus could end on
+// one window while Qt, which saw the focus move in an order of its own,
+// sends the keys to another.
 void focusBackAfterHiding(QWindow& hidden, QWindow& to);
 
 // Once a window that had the focus has been hidden: with no window manager
