@@ -5,8 +5,8 @@
 # Usage: e2e.sh CASE BROMBI SOURCE_DIR PROBE ARTIFACT_DIR
 #   CASE: intro_key start_flow disclaimer_fuggo whole_game side_windows
 #   farewell intro_ignored_keys unreachable_display, or window_kinds,
-#   message_focus or keys_together followed by .none, .openbox or .icewm
-#   for the window manager to run them under
+#   message_focus or keys_together followed by .none, .openbox, .icewm,
+#   .xfwm4 or .metacity for the window manager to run them under
 # A failed case leaves its screenshots and the game's output in
 # ARTIFACT_DIR/CASE. With BROMBI_E2E_SCREENS set to a folder, every window
 # the case meets is saved there as a PNG, and some whole screens too.
@@ -23,7 +23,7 @@ screens=${BROMBI_E2E_SCREENS:-}
 # The window manager a case runs under, from its name's suffix.
 wm=none
 [[ $case_name != *.* ]] || wm=${case_name#*.}
-case $wm in none | openbox | icewm) ;; *) echo "FAIL: no window manager named $wm" >&2; exit 1 ;; esac
+case $wm in none | openbox | icewm | xfwm4 | metacity) ;; *) echo "FAIL: no window manager named $wm" >&2; exit 1 ;; esac
 
 for tool in Xvfb xdotool xwininfo xprop xev stdbuf import; do
   if ! command -v "$tool" >/dev/null; then
@@ -66,6 +66,15 @@ stop() { # pid: end a process this script started, and reap it
   wait "$pid" 2>/dev/null || true
 }
 
+stop_group() { # pid: end a process group this script started with setsid
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill -- "-$pid" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 -- "-$pid" 2>/dev/null || break; sleep 0.02; done
+  kill -9 -- "-$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
 cleanup() {
   if [ "$failed" = 1 ] && [ -n "${DISPLAY:-}" ] && [ -n "$xvfb_pid" ]; then
     mkdir -p "$artifacts"
@@ -74,7 +83,7 @@ cleanup() {
   fi
   stop "$game_pid"
   stop "$xev_pid"
-  stop "$wm_pid"
+  stop_group "$wm_pid"
   stop "$xvfb_pid"
   if [ "$failed" = 1 ]; then
     mkdir -p "$artifacts"
@@ -114,13 +123,19 @@ start_x() {
 }
 
 # start_wm [WM]: the case's window manager, or WM; none starts nothing.
-# Each reads its settings from folders of the case's own.
+# Each reads its settings from folders of the case's own, in a process
+# group of its own, so that what it starts ends with it. xfwm4 reads its
+# settings through a session bus, and metacity would start a bus that
+# outlives it: each gets a bus of its own.
 start_wm() {
-  local name=${1:-$wm}
+  local name=${1:-$wm} run=()
   [ "$name" != none ] || return 0
   command -v "$name" >/dev/null || fail "$name is missing (scripts/deps.sh test installs it)"
+  case $name in xfwm4 | metacity) run=(dbus-run-session --) ;; esac
+  [ ${#run[@]} = 0 ] || command -v "${run[0]}" >/dev/null || fail "${run[0]} is missing (scripts/deps.sh test installs it)"
   mkdir -p "$work/config" "$work/cache" "$work/home"
-  HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache "$name" >"$work/$name.log" 2>&1 &
+  HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache NO_AT_BRIDGE=1 GTK_A11Y=none \
+    setsid "${run[@]}" "$name" >"$work/$name.log" 2>&1 &
   wm_pid=$!
   until_ok 15 "$name did not take the screen" wm_ready
   if [ "$name" = icewm ]; then
@@ -837,16 +852,33 @@ case_window_kinds() {
 countdown_painted() { shot countdown; [ "$(share "$(inset "$countdown")" ffc080)" -ge 40 ]; }
 
 # The about box's System Info message belongs to the about box, and when
-# Return closes it the focus is back there: Esc then closes the about box.
+# Return closes it the focus is back there, the X server's and the game's:
+# Esc then closes the about box, and the board takes its keys again. Where
+# the focus goes is a race with the window manager that some runs lose, so
+# the case goes the whole road several times.
 case_message_focus() {
   start_x
   start_wm
   to_board
-  local about msg id state
+  local trip
+  for trip in 1 2 3 4 5; do
+    message_road "$trip"
+  done
+  # The game goes on: the board still answers.
+  click "$board" "$EXIT"
+  wait_exit 3
+  [ "$game_status" = 0 ] || fail "exit status $game_status"
+}
+
+# message_road TRIP: from the board, Alt+A, Alt+S on the about box, Return
+# on the message, Esc on the about box, then Alt+I on the board opens the
+# instructions and Alt+R closes them.
+message_road() {
+  local trip=$1 about msg id state instr
   key "$board" alt+a
-  await about 5 "about window" window_titled "About brombi"
+  await about 5 "about window ($trip)" window_titled "About brombi"
   key "$about" alt+s
-  await msg 5 "System Info message" window_titled brombi
+  await msg 5 "System Info message ($trip)" window_titled brombi
   id=${msg%% *}
   [ "$(prop "$id" WM_TRANSIENT_FOR)" = "$(hex "${about%% *}")" ] \
     || fail "the message is not transient for the about box: [$(prop "$id" WM_TRANSIENT_FOR)]"
@@ -855,27 +887,34 @@ case_message_focus() {
   step "message: state [$state]"
   has_atom "$state" _NET_WM_STATE_MODAL || fail "the message is not modal: [$state]"
   has_atom "$state" _NET_WM_STATE_SKIP_TASKBAR || fail "the message is not kept off the taskbar: [$state]"
-  settle "$msg"
-  save_screen "message-$wm" "$msg"
+  if [ "$trip" = 1 ]; then
+    settle "$msg"
+    save_screen "message-$wm" "$msg"
+  fi
   taskbar_keeps
 
   key "$msg" Return
-  until_ok 3 "Return did not close the message" is_gone "$id"
-  until_ok 5 "the focus did not come back to the about box" has_focus "${about%% *}"
+  until_ok 3 "Return did not close the message ($trip)" is_gone "$id"
+  until_ok 5 "the focus did not come back to the about box ($trip)" has_focus "${about%% *}"
   if [ "$wm" != none ]; then
-    until_ok 5 "$wm did not make the about box the active window" active_is "${about%% *}"
+    until_ok 5 "$wm did not make the about box the active window ($trip)" active_is "${about%% *}"
   fi
   step "the focus is back on the about box"
   key "$about" Escape
-  until_ok 3 "Esc did not close the about box" is_gone "${about%% *}"
+  until_ok 3 "Esc did not close the about box ($trip)" is_gone "${about%% *}"
   [ -n "$(window_titled "Annienta i brombi assatanati")" ] || fail "the board went with the about box"
   [ "$(window_count)" = 1 ] || fail "more than the board is left: $(windows)"
-  # The game goes on: the board still answers.
-  click "$board" "$EXIT"
-  wait_exit 3
-  [ "$game_status" = 0 ] || fail "exit status $game_status"
+
+  # The board takes keys again: one that opens a window.
+  key "$board" alt+i
+  await instr 5 "instructions window on Alt+I ($trip)" window_titled "Istruzioni per l'uso"
+  key "$instr" alt+r
+  until_ok 3 "Alt+R did not close the instructions ($trip)" is_gone "${instr%% *}"
+  [ "$(window_count)" = 1 ] || fail "more than the board is left: $(windows)"
 }
-active_is() { [ "$(prop root _NET_ACTIVE_WINDOW)" = "$(hex "$1")" ]; }
+# active_is ID: the window manager names the window as the active one (the
+# first value: xfwm4 adds a second).
+active_is() { [ "$(prop root _NET_ACTIVE_WINDOW | cut -d, -f1)" = "$(hex "$1")" ]; }
 
 # watch_screen: from now on xev logs the windows that come and go on the
 # screen. It listens once it reports a property set to find out.
@@ -915,7 +954,7 @@ case_keys_together() {
   start_x
   start_wm
   to_board
-  local about limit
+  local about limit instr
   key "$board" alt+a
   await about 5 "about window" window_titled "About brombi"
   watch_screen
@@ -936,6 +975,11 @@ case_keys_together() {
   # The about box still answers its own keys.
   key "$about" Escape
   until_ok 3 "Esc did not close the about box" is_gone "${about%% *}"
+  # The board takes keys again: one that opens a window.
+  key "$board" alt+i
+  await instr 5 "instructions window on Alt+I" window_titled "Istruzioni per l'uso"
+  key "$instr" alt+r
+  until_ok 3 "Alt+R did not close the instructions" is_gone "${instr%% *}"
   click "$board" "$EXIT"
   wait_exit 3
   [ "$game_status" = 0 ] || fail "exit status $game_status"

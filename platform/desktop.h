@@ -28,6 +28,21 @@ private:
     Filter* filter_ = nullptr;
 };
 
+// Once a window that had the focus has been hidden, gives the focus to
+// `to`. A window manager picks the next window by rules of its own (xfwm4
+// passes over windows kept off the taskbar, and may choose after the
+// request was honoured), so for a moment every choice of another of the
+// program's windows is overruled. Left to a race, the X focus could end on
+// one window while Qt, which saw the focus move in an order of its own,
+// sends the keys to another.
+void focusBackAfterHiding(QWindow& hidden, QWindow& to);
+
+// Once a window that had the focus has been hidden: with no window manager
+// nobody else gives the focus to another window, so the top-most of the
+// program's windows still shown gets it. A window manager chooses for
+// itself.
+void focusFallsBack(QWindow& hidden);
+
 // Picks the window system before the application is made: X11 where the
 // display answers (Wayland lets no client place its own windows), else
 // Wayland. False, having said why in one line on stderr, when there is

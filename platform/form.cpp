@@ -156,6 +156,8 @@ void Form::close()
         t->shutDown();
     QWidget* top = w->window();
     top->hide();
+    if (top->windowHandle())
+        focusFallsBack(*top->windowHandle());
     // A handler of this window may still be on the stack.
     top->deleteLater();
 }

@@ -19,6 +19,16 @@ class Box final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
     using QWidget::create;
+
+    // However it is answered, the focus goes back to the window it belongs to.
+    void setVisible(bool visible) override
+    {
+        const bool hiding = !visible && isVisible();
+        QMessageBox::setVisible(visible);
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (hiding && owner && owner->isVisible() && windowHandle() && owner->windowHandle())
+            focusBackAfterHiding(*windowHandle(), *owner->windowHandle());
+    }
 };
 
 // Input that Qt took in before the box could block the windows beneath
@@ -119,9 +129,5 @@ int QtMsgBox::show(const QString& text, const QString& title, int style, QWidget
         QTimer::singleShot(0, &box, [&early] { early.deliver(); });
         box.exec();
     }
-    // Window managers differ on where the focus goes when a box closes:
-    // back to the window it belongs to.
-    if (ownerWindow && ownerWindow->isVisible())
-        ownerWindow->activateWindow();
     return 1;
 }

@@ -5,7 +5,8 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev)
 run=(qt6-qpa-plugins qt6-wayland fonts-liberation fonts-urw-base35 fonts-dejavu-core fontconfig)
-test=(xvfb xauth xdotool x11-utils x11-apps imagemagick openbox icewm desktop-file-utils appstream
+test=(xvfb xauth xdotool x11-utils x11-apps imagemagick openbox icewm xfwm4 metacity dbus-daemon
+      desktop-file-utils appstream
       g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev)
 bench=(xvfb strace libx11-dev libxdamage-dev libxtst-dev)
 
