@@ -32,6 +32,16 @@ for tool in Xvfb xdotool xwininfo xprop xev stdbuf import; do
   fi
 done
 
+# The script plays the player, whose eyes and hands do not slow down when
+# the machine is busy: where it may, it runs ahead of other work, and
+# starts the X server, the window manager and the game back at the
+# ordinary priority, where they share the machine with everything else.
+# (A command word, not a function: started in the background a function
+# runs in a subshell of its own, and $! would not be the program.)
+usual=0
+if renice -n $(( $(nice) - 10 )) -p $$ >/dev/null 2>&1; then usual=10; fi
+as_usual=(nice -n "$usual")
+
 rm -rf "$artifacts" # the last failure's, if any
 work=$(mktemp -d "${TMPDIR:-/tmp}/brombi-e2e.XXXXXX")
 xvfb_pid="" wm_pid="" xev_pid="" game_pid="" game_status="" failed=1 last_shot=""
@@ -112,7 +122,7 @@ start_x() {
   rm -rf "${work:?}/display"
   # -wr: a white root, so nothing of the background passes for a black or
   # coloured window.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -wr -nolisten tcp -noreset \
+  "${as_usual[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -wr -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   until_ok 15 "the X server did not start" grep -qsx '[0-9]\+' "$work/display"
@@ -135,7 +145,7 @@ start_wm() {
   [ ${#run[@]} = 0 ] || command -v "${run[0]}" >/dev/null || fail "${run[0]} is missing (scripts/deps.sh test installs it)"
   mkdir -p "$work/config" "$work/cache" "$work/home"
   HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache NO_AT_BRIDGE=1 GTK_A11Y=none \
-    setsid "${run[@]}" "$name" >"$work/$name.log" 2>&1 &
+    "${as_usual[@]}" setsid "${run[@]}" "$name" >"$work/$name.log" 2>&1 &
   wm_pid=$!
   until_ok 15 "$name did not take the screen" wm_ready
   if [ "$name" = icewm ]; then
@@ -156,12 +166,12 @@ taskbar_ready() {
 
 start_game() {
   mkdir -p "$work/run" && chmod 700 "$work/run"
-  env -u QT_QPA_PLATFORMTHEME -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI \
+  "${as_usual[@]}" env -u QT_QPA_PLATFORMTHEME -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI \
     -u QT_ENABLE_HIGHDPI_SCALING -u QT_STYLE_OVERRIDE \
     QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run" "$brombi" >"$work/game.log" 2>&1 &
   game_pid=$!
   game_started=$(now)
-  step "game started, pid $game_pid"
+  step "game started, pid $game_pid, nice $(ps -o ni= -p "$game_pid" 2>/dev/null | tr -d ' ') (the script's $(nice))"
 }
 
 game_running() {
