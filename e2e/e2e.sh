@@ -44,7 +44,7 @@ as_usual=(nice -n "$usual")
 
 rm -rf "$artifacts" # the last failure's, if any
 work=$(mktemp -d "${TMPDIR:-/tmp}/brombi-e2e.XXXXXX")
-xvfb_pid="" wm_pid="" xev_pid="" game_pid="" game_status="" failed=1 last_shot=""
+xvfb_pid="" wm_pid="" xev_pid="" watch_pid="" game_pid="" game_status="" failed=1 last_shot=""
 # Windows met on the way, each "id x y w h" (see await).
 intro="" disclaimer="" board="" countdown=""
 
@@ -93,6 +93,7 @@ cleanup() {
   fi
   stop "$game_pid"
   stop "$xev_pid"
+  stop "$watch_pid"
   stop_group "$wm_pid"
   stop "$xvfb_pid"
   if [ "$failed" = 1 ]; then
@@ -534,7 +535,8 @@ case_whole_game() {
   start_x
   to_board
   settle "$board"
-  board "$board"
+  watch_board "$board"
+  read_board
   local clock60=$clock score0=$score targets0=$targets level1=$level message0=$message
 
   key "$board" alt+n
@@ -591,7 +593,7 @@ case_whole_game() {
     look
     [ "$up" != - ] || continue
     if [ "$saved_play" = 0 ]; then
-      save_screen board-play "$board"
+      if [ -n "$screens" ]; then shot play; save_screen board-play "$board"; fi
       saved_play=1
     fi
     for i in ${up//,/ }; do
@@ -644,11 +646,27 @@ case_whole_game() {
   [ "$game_status" = 0 ] || fail "exit status $game_status"
 }
 
+# watch_board "id x y w h": from now on read_board reads the board at that
+# place straight off the X server, through a probe that stays up: a screen
+# dump and a probe run for each look take long enough on a busy machine
+# for a wave to come and go unseen.
+watch_board() {
+  local id x y w h
+  read -r id x y w h <<<"$1"
+  coproc WATCH { exec "$probe" watch "$creature" "$x" "$y" 2>>"$work/watch.log"; }
+  watch_pid=$WATCH_PID
+}
+# read_board: the board as it is now, as board reads it from a dump.
+read_board() {
+  echo >&"${WATCH[1]}" || fail "the board watcher has gone (see watch.log)"
+  read -r -t 10 clock score targets level message up <&"${WATCH[0]}" \
+    || fail "the board watcher did not answer (see watch.log)"
+}
+
 # look: reads the board afresh, adding each new picture of the clock to
 # clock_history.
 look() {
-  shot play
-  board "$board"
+  read_board
   local n=${#clock_history[@]}
   if [ "$n" = 0 ] || [ "${clock_history[n - 1]}" != "$clock" ]; then
     clock_history+=("$clock")

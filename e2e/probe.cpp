@@ -12,9 +12,17 @@
 //   probe board SHOT CREATURE X Y          a board whose client area is at X, Y:
 //       fingerprints of the clock, score, targets, level and level-up labels,
 //       then the burrows (0-7) whose creature is up, comma-separated, or "-"
+//   probe watch CREATURE X Y               stays up; for each line on stdin,
+//       reads the board at X, Y straight off the X server of $DISPLAY and
+//       answers as "board" does. Far quicker than a dump and a run of the
+//       probe for each look, so the player sees a wave in time on a busy
+//       machine too.
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -111,11 +119,19 @@ int edge(const QImage& shot, const QRect& r)
     return 0;
 }
 
-int board(const QImage& shot, const char* creatureFile, QPoint client)
+QImage readCreature(const char* path)
 {
-    const QImage creature = QImage(QString::fromLocal8Bit(creatureFile)).convertToFormat(QImage::Format_RGB32);
+    const QImage creature = QImage(QString::fromLocal8Bit(path)).convertToFormat(QImage::Format_RGB32);
     if (creature.isNull())
-        fail("cannot read ", creatureFile);
+        fail("cannot read ", path);
+    return creature;
+}
+
+// The board's client area is 748 x 670.
+constexpr QSize boardSize(748, 670);
+
+int board(const QImage& shot, const QImage& creature, QPoint client)
+{
     // Label areas on the board's client area, in pixels: the clock, the
     // score, the creatures still to hit, the level, and the left part of
     // the level-up message that no creature box covers.
@@ -134,6 +150,28 @@ int board(const QImage& shot, const char* creatureFile, QPoint client)
         }
     }
     std::printf("%s\n", *sep ? "" : "-");
+    std::fflush(stdout);
+    return 0;
+}
+
+int watch(int argc, char** argv)
+{
+    const QImage creature = readCreature(argv[2]);
+    const QPoint client(number(argv[3]), number(argv[4]));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        fail("no screen");
+    char line[256];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const QImage shot = screen->grabWindow(0, client.x(), client.y(), boardSize.width(), boardSize.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        if (shot.size() != boardSize)
+            fail("cannot read the board off the screen");
+        board(shot, creature, QPoint(0, 0));
+    }
     return 0;
 }
 
@@ -142,8 +180,10 @@ int board(const QImage& shot, const char* creatureFile, QPoint client)
 int main(int argc, char** argv)
 {
     if (argc < 3)
-        fail("usage: probe png|share|hash|edge|board SHOT ...");
+        fail("usage: probe png|share|hash|edge|board SHOT ... | watch CREATURE X Y");
     const QByteArray command = argv[1];
+    if (command == "watch" && argc == 5)
+        return watch(argc, argv);
     const QImage shot = readShot(argv[2]);
 
     if (command == "png" && (argc == 4 || argc == 8)) {
@@ -170,6 +210,6 @@ int main(int argc, char** argv)
     if (command == "edge" && argc == 7)
         return edge(shot, area(shot, argv + 3));
     if (command == "board" && argc == 6)
-        return board(shot, argv[3], QPoint(number(argv[4]), number(argv[5])));
+        return board(shot, readCreature(argv[3]), QPoint(number(argv[4]), number(argv[5])));
     fail("bad arguments for ", argv[1]);
 }
