@@ -570,6 +570,11 @@ case_whole_game() {
   [ "$orange" -ge 40 ] || fail "the countdown is only ${orange}% light orange"
   [ "${#numbers_seen[@]}" -ge 5 ] || fail "the countdown's number changed only ${#numbers_seen[@]} times"
 
+  # The armed board is read the moment it shows, before its clock's first
+  # tick: its score, targets and level then read as the idle board's did.
+  local first_clock
+  until_ok 3 "the armed board did not show" board_shown
+  first_clock=$clock
   await board 3 "armed board" window_titled "Annienta i brombi assatanati"
   local play_start waited
   play_start=$(now)
@@ -582,9 +587,9 @@ case_whole_game() {
 
   # Play: find the creatures by their pixels and hit them until the level
   # goes up, watching the clock count all along.
-  clock_history=()
+  clock_history=("$first_clock")
+  [ "$first_clock" = "$clock60" ] || fail "the clock does not start at 60"
   look
-  [ "$clock" = "$clock60" ] || fail "the clock does not start at 60"
   [ "$score" = "$score0" ] || fail "the score does not start at 0"
   [ "$level" = "$level1" ] || fail "the level does not start at 1"
   local hits=0 misses=0 saved_play=0 i before ticks_before limit
@@ -672,6 +677,7 @@ look() {
     clock_history+=("$clock")
   fi
 }
+board_shown() { read_board; [ "$score" = "$score0" ] && [ "$targets" = "$targets0" ] && [ "$level" = "$level1" ]; }
 ticked_since() { look; [ "${#clock_history[@]}" -gt "$1" ]; }
 message_is() { look; [ "$message" = "$1" ]; }
 level_up_shows() { look; [ "$level" != "$level1" ] && [ "$message" != "$message0" ]; }
