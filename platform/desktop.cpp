@@ -2,9 +2,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
-#include <QGuiApplication>
 #include <QWindow>
 #include <cstdint>
 #include <cstdio>
@@ -141,12 +141,6 @@ xcb_window_t inputFocus(xcb_connection_t* c)
     std::free(r);
     return w;
 }
-
-} // namespace
-#endif
-
-#if QT_CONFIG(xcb)
-namespace {
 
 // Asks the window manager to activate a window. Stamped with the time of
 // the user's last key, the request would be older than the window
