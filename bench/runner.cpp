@@ -695,16 +695,11 @@ int main(int argc, char* argv[])
              "", "p99 ≤ 4", verdict(percentile(allGame, 99) <= 4)});
         // The 27th wave of a game, off its time on the timeline from the
         // load; and how long every wave stays up, 1.2 s.
-        auto worst = [](const std::vector<double>& v) {
+        // The largest distance of a figure from where it should be.
+        auto worst = [](const std::vector<double>& v, double around = 0) {
             double w = 0;
             for (double d : v)
-                w = std::max(w, std::fabs(d));
-            return w;
-        };
-        auto worstUp = [](const std::vector<double>& v) {
-            double w = 0;
-            for (double d : v)
-                w = std::max(w, std::fabs(d - (waveMs - firstWaveMs)));
+                w = std::max(w, std::fabs(d - around));
             return w;
         };
         row({"timers: the 27th wave (Tmrgioco), ms off 1.0 + 2.2 × 26 s from the board's load",
@@ -720,13 +715,8 @@ int main(int argc, char* argv[])
         };
         row({"timers: waves up, pop tick to clear tick, first / last / all (" + std::to_string(gs.up.size())
                  + " waves), ms",
-             upCell(gs), upCell(ps), "", "1200 ± 4", verdict(!gs.up.empty() && worstUp(gs.up) <= 4)});
-        double worstDrift = 0;
-        for (double d : gs.drift)
-            worstDrift = std::max(worstDrift, std::fabs(d));
-        double worstPlainDrift = 0;
-        for (double d : ps.drift)
-            worstPlainDrift = std::max(worstPlainDrift, std::fabs(d));
+             upCell(gs), upCell(ps), "", "1200 ± 4", verdict(!gs.up.empty() && worst(gs.up, waveMs - firstWaveMs) <= 4)});
+        const double worstDrift = worst(gs.drift), worstPlainDrift = worst(ps.drift);
         row({"timers: clock (Tmrsec) drift at its 60th tick, ms", gs.drift.empty() ? "–" : fmt(worstDrift, 0),
              ps.drift.empty() ? "–" : fmt(worstPlainDrift, 0), "", "≤ 2",
              verdict(!gs.drift.empty() && worstDrift <= 2)});
