@@ -908,7 +908,7 @@ case_message_focus() {
 # on the message, Esc on the about box, then Alt+I on the board opens the
 # instructions and Alt+R closes them.
 message_road() {
-  local trip=$1 about msg id state instr
+  local trip=$1 about msg id state
   key "$board" alt+a
   await about 5 "about window ($trip)" window_titled "About brombi"
   key "$about" alt+s
@@ -938,13 +938,18 @@ message_road() {
   until_ok 3 "Esc did not close the about box ($trip)" is_gone "${about%% *}"
   [ -n "$(window_titled "Annienta i brombi assatanati")" ] || fail "the board went with the about box"
   [ "$(window_count)" = 1 ] || fail "more than the board is left: $(windows)"
-
-  # The board takes keys again: one that opens a window.
-  key "$board" alt+i
-  await instr 5 "instructions window on Alt+I ($trip)" window_titled "Istruzioni per l'uso"
-  key "$instr" alt+r
-  until_ok 3 "Alt+R did not close the instructions ($trip)" is_gone "${instr%% *}"
+  board_takes_keys " ($trip)"
   [ "$(window_count)" = 1 ] || fail "more than the board is left: $(windows)"
+}
+
+# board_takes_keys [WHEN]: Alt+I on the board opens the instructions and
+# Alt+R closes them; WHEN goes into the failure messages.
+board_takes_keys() {
+  local when=${1:-} instr
+  key "$board" alt+i
+  await instr 5 "instructions window on Alt+I$when" window_titled "Istruzioni per l'uso"
+  key "$instr" alt+r
+  until_ok 3 "Alt+R did not close the instructions$when" is_gone "${instr%% *}"
 }
 # active_is ID: the window manager names the window as the active one (the
 # first value: xfwm4 adds a second).
@@ -988,7 +993,7 @@ case_keys_together() {
   start_x
   start_wm
   to_board
-  local about limit instr
+  local about limit
   key "$board" alt+a
   await about 5 "about window" window_titled "About brombi"
   watch_screen
@@ -1010,10 +1015,7 @@ case_keys_together() {
   key "$about" Escape
   until_ok 3 "Esc did not close the about box" is_gone "${about%% *}"
   # The board takes keys again: one that opens a window.
-  key "$board" alt+i
-  await instr 5 "instructions window on Alt+I" window_titled "Istruzioni per l'uso"
-  key "$instr" alt+r
-  until_ok 3 "Alt+R did not close the instructions" is_gone "${instr%% *}"
+  board_takes_keys
   click "$board" "$EXIT"
   wait_exit 3
   [ "$game_status" = 0 ] || fail "exit status $game_status"
