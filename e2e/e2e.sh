@@ -10,8 +10,20 @@
 # A failed case leaves its screenshots and the game's output in
 # ARTIFACT_DIR/CASE. With BROMBI_E2E_SCREENS set to a folder, every window
 # the case meets is saved there as a PNG, and some whole screens too.
-set -euo pipefail
+#
+# A game built with the sanitizers (the build sets BROMBI_E2E_SANITIZED=1)
+# starts, draws and ends several times slower than the plain one. There
+# every wait for something to come or go, and every upper bound on when it
+# came, is STRETCH times as long; lower bounds (nothing comes early) and
+# what each check proves are the same. The game's exit after its windows
+# have gone gets EXIT_ROOM seconds more there, for the leak check that
+# LeakSanitizer makes as the process ends.
+#
+# Every way a case fails prints one line that starts with "FAIL:".
+set -eEuo pipefail
 export LC_ALL=C
+STRETCH=1 EXIT_ROOM=0
+if [ "${BROMBI_E2E_SANITIZED:-}" = 1 ]; then STRETCH=3 EXIT_ROOM=60; fi
 
 if [ $# -ne 5 ]; then
   echo "usage: $0 CASE BROMBI SOURCE_DIR PROBE ARTIFACT_DIR" >&2
@@ -44,26 +56,53 @@ as_usual=(nice -n "$usual")
 
 rm -rf "$artifacts" # the last failure's, if any
 work=$(mktemp -d "${TMPDIR:-/tmp}/brombi-e2e.XXXXXX")
-xvfb_pid="" wm_pid="" xev_pid="" watch_pid="" game_pid="" game_status="" failed=1 last_shot=""
+# snooze SECONDS: a pause that starts no process: a read that times out on
+# a pipe nobody writes.
+mkfifo "$work/idle"
+exec {idle_fd}<>"$work/idle"
+snooze() { read -r -t "$1" -u "$idle_fd" _ || true; }
+xvfb_pid="" wm_pid="" xev_pid="" eyes_pid="" game_pid="" game_status="" failed=1 last_shot=""
 # Windows met on the way, each "id x y w h" (see await).
 intro="" disclaimer="" board="" countdown=""
 
 # ---------------------------------------------------------------- plumbing
 
-# now: milliseconds on a clock that only goes forward (the wall clock may
-# jump), to a hundredth of a second.
-now() {
+# now_ms: sets NOW to milliseconds on a clock that only goes forward (the
+# wall clock may jump), to a hundredth of a second; now prints it. The
+# waits call now_ms, which needs no subshell: on a busy machine every
+# process the script starts takes time from the game.
+now_ms() {
   local up _
   read -r up _ </proc/uptime
-  echo $(( 10#${up/./} * 10 ))
+  NOW=$(( 10#${up/./} * 10 ))
 }
+now() { now_ms; echo "$NOW"; }
 started=$(now)
 step() { printf '[%6.2f s] %s\n' "$(( $(now) - started ))e-3" "$*"; }
 
+# fail WHY: the case fails, saying why. Called in a subshell too, so it
+# leaves a mark in the work folder that the failure has been told.
 fail() {
   echo "FAIL: $*" >&2
+  [ -z "${work:-}" ] || : >"$work/told" 2>/dev/null || true
   exit 1
 }
+
+# A command that fails where nothing expects it ends the case under set -e:
+# the first such place in the script itself is kept, and said in the case's
+# FAIL line if nothing else has been.
+stopped_at=""
+on_error() { # status line command
+  [ "$BASHPID" = $$ ] && [ -z "$stopped_at" ] || return 0
+  stopped_at="line $2, '$3' (status $1)"
+}
+trap 'on_error $? $LINENO "$BASH_COMMAND"' ERR
+
+# deadline SECONDS: the time by which something that takes SECONDS in the plain
+# build must have happened, in ms on now's clock; within SECONDS: that
+# bound as said in a failure, in seconds.
+deadline() { echo $(( $(now) + $1 * 1000 * STRETCH )); }
+within() { echo $(( $1 * STRETCH )); }
 
 stop() { # pid: end a process this script started, and reap it
   local pid=$1
@@ -86,14 +125,17 @@ stop_group() { # pid: end a process group this script started with setsid
 }
 
 cleanup() {
+  if [ "$failed" = 1 ] && [ ! -e "$work/told" ]; then
+    echo "FAIL: the case stopped at ${stopped_at:-a step that said nothing}" >&2
+  fi
   if [ "$failed" = 1 ] && [ -n "${DISPLAY:-}" ] && [ -n "$xvfb_pid" ]; then
     mkdir -p "$artifacts"
     import -silent -window root -depth 8 "ppm:$work/at-failure.ppm" 2>/dev/null || true
-    windows >"$artifacts/windows.txt" 2>/dev/null || true
+    (windows) >"$artifacts/windows.txt" 2>/dev/null || true
   fi
   stop "$game_pid"
   stop "$xev_pid"
-  stop "$watch_pid"
+  stop "$eyes_pid"
   stop_group "$wm_pid"
   stop "$xvfb_pid"
   if [ "$failed" = 1 ]; then
@@ -111,11 +153,13 @@ trap cleanup EXIT
 # until SECONDS WHAT COMMAND...: poll COMMAND until it succeeds, or fail
 # saying that WHAT did not happen in time.
 until_ok() {
-  local limit=$(( $(now) + $1 * 1000 )) what=$2
+  local limit what=$2
+  limit=$(deadline "$1")
   shift 2
   until "$@"; do
-    [ "$(now)" -lt "$limit" ] || fail "$what"
-    sleep 0.05
+    now_ms
+    [ "$NOW" -lt "$limit" ] || fail "$what"
+    snooze 0.05
   done
 }
 
@@ -131,6 +175,32 @@ start_x() {
   export DISPLAY
   unset WAYLAND_DISPLAY
   step "X server on $DISPLAY"
+  start_eyes
+}
+
+# start_eyes: from now on a probe that stays up reads the X server for the
+# script (see ask): the windows, the focus, the screen's pixels. A program
+# run for each look would take long enough on a busy machine for a wave,
+# or a number of the countdown, to come and go unseen, and the many runs
+# of it would take much of the machine from the game. It talks through two
+# named pipes, which subshells of the script share.
+start_eyes() {
+  mkfifo "$work/eyes.in" "$work/eyes.out"
+  "$probe" watch "$creature" <"$work/eyes.in" >"$work/eyes.out" 2>>"$work/eyes.log" &
+  eyes_pid=$!
+  exec {eyes_in}>"$work/eyes.in" {eyes_out}<"$work/eyes.out"
+}
+# ask QUESTION...: puts the eyes' answer to QUESTION into answer (see
+# probe.cpp for the questions); hear reads one more line of it.
+answer=""
+ask() {
+  { [ -n "$eyes_pid" ] && kill -0 "$eyes_pid" 2>/dev/null && printf '%s\n' "$*" >&"$eyes_in"; } \
+    || fail "the probe that reads the screen has gone (see eyes.log)"
+  hear
+}
+hear() {
+  read -r -t $(( 10 * STRETCH )) answer <&"$eyes_out" \
+    || fail "the probe that reads the screen did not answer (see eyes.log)"
 }
 
 # start_wm [WM]: the case's window manager, or WM; none starts nothing.
@@ -176,63 +246,121 @@ start_game() {
 }
 
 game_running() {
-  [ -e "/proc/$game_pid" ] && [ "$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null)" != Z ]
+  local stat
+  [ -n "$game_pid" ] && read -r stat 2>/dev/null <"/proc/$game_pid/stat" || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
 }
 
-# wait_exit SECONDS: the game ends within SECONDS, showing no farewell
-# message meanwhile; sets game_status.
+# wait_exit SECONDS [CHECK]: the game ends at once: within SECONDS its
+# windows go, with no farewell message meanwhile and CHECK, which may fail
+# the case, holding all along; the process ends by then too (EXIT_ROOM
+# seconds later under the sanitizers), with status 0 and no sanitizer report
+# in its output. CHECK reads the windows in shown.
+shown=""
 wait_exit() {
-  local limit=$(( $(now) + $1 * 1000 ))
+  local seconds=$1 check=${2:-true} since gone_by exit_by windows_gone=""
+  since=$(now)
+  gone_by=$(( since + seconds * 1000 * STRETCH ))
+  exit_by=$(( gone_by + EXIT_ROOM * 1000 ))
   while game_running; do
-    [ "$(now)" -lt "$limit" ] || fail "the game did not end within $1 s"
-    if [ -n "$(window_titled Uscita)" ]; then
-      fail "a farewell message showed"
+    list_windows
+    ! pick_window title Uscita >/dev/null || fail "a farewell message showed"
+    if [ -z "$windows_gone" ]; then
+      "$check"
+      now_ms
+      [ -n "$shown" ] || windows_gone=$NOW
+      [ -n "$windows_gone" ] || [ "$NOW" -lt "$gone_by" ] \
+        || fail "the game's windows did not go within $(within "$seconds") s: $shown"
+    else
+      [ -z "$shown" ] || fail "a window showed after all had gone: $shown"
     fi
-    sleep 0.05
+    now_ms
+    [ "$NOW" -lt "$exit_by" ] \
+      || fail "the game did not end within $(( (exit_by - since) / 1000 )) s, its windows gone after $(( windows_gone - since )) ms"
+    snooze 0.05
   done
   game_status=0
   wait "$game_pid" || game_status=$?
   game_pid=""
-  step "game ended with status $game_status"
+  step "game ended with status $game_status after $(( $(now) - since )) ms${windows_gone:+, its windows gone after $(( windows_gone - since )) ms}"
+  [ "$game_status" = 0 ] || fail "exit status $game_status"
+  no_sanitizer_report
+}
+
+# no_sanitizer_report: the game's output holds no report of AddressSanitizer,
+# LeakSanitizer or UndefinedBehaviorSanitizer (their summary of the
+# suppressions used is no report).
+no_sanitizer_report() {
+  local report
+  report=$(grep -m 1 -E '^==[0-9]+==ERROR: |runtime error: |^SUMMARY: [A-Za-z]*Sanitizer' "$work/game.log" || true)
+  [ -z "$report" ] || fail "the sanitizers reported: $report"
 }
 
 # ------------------------------------------------------------------ windows
 
-# windows: one line per visible window of the game: id x y width height
-# title. Geometry is the client area's, in screen pixels.
-windows() {
-  local w geo
-  for w in $(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null); do
-    geo=$(xwininfo -id "$w" 2>/dev/null | awk '
-      /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-      /^  Width:/ {w = $NF} /^  Height:/ {h = $NF} /Map State: IsViewable/ {v = 1}
-      END {if (v && h != "") print x, y, w, h}') || continue
-    [ -n "$geo" ] && echo "$w $geo $(xdotool getwindowname "$w" 2>/dev/null)"
+# list_windows: puts into shown one line per visible window of the game:
+# id x y width height title. Geometry is the client area's, in screen
+# pixels. windows prints them.
+list_windows() {
+  shown=""
+  [ -n "$game_pid" ] || return 0
+  ask windows "$game_pid"
+  while [ "$answer" != . ]; do
+    shown+=${shown:+$'\n'}$answer
+    hear
   done
-  return 0
+}
+windows() {
+  list_windows
+  [ -z "$shown" ] || printf '%s\n' "$shown"
 }
 
-# window_titled TITLE, window_sized W H: prints "id x y w h" of the first
-# visible game window with that title or client size.
-window_titled() { windows | awk -v t="$1" '{id=$1; g=$2" "$3" "$4" "$5; $1=$2=$3=$4=$5=""; sub(/^ +/, ""); if ($0 == t) {print id, g; exit}}'; }
-window_sized() { windows | awk -v w="$1" -v h="$2" '$4 == w && $5 == h {print $1, $2, $3, $4, $5; exit}'; }
-window_count() { windows | wc -l; }
+# window_titled TITLE, window_sized W H: puts into found, and prints, "id x
+# y w h" of the first visible game window with that title or client size,
+# or nothing. pick_window title TITLE | size "W H" picks it from shown.
+found=""
+window_titled() { list_windows; pick_window title "$1"; }
+window_sized() { list_windows; pick_window size "$1 $2"; }
+pick_window() {
+  local id x y w h title
+  found=""
+  while read -r id x y w h title; do
+    case $1 in
+      title) [ "$title" = "$2" ] || continue ;;
+      size) [ "$w $h" = "$2" ] || continue ;;
+    esac
+    found="$id $x $y $w $h"
+    echo "$found"
+    return 0
+  done <<<"$shown"
+  return 1
+}
+# window_count: how many the game shows.
+window_count() {
+  local n=0 line
+  list_windows
+  while read -r line; do [ -z "$line" ] || n=$((n + 1)); done <<<"$shown"
+  echo "$n"
+}
 
 # await VAR SECONDS WHAT FINDER ARGS...: wait for a window, put "id x y w h"
 # into VAR.
 await() { await_while true "$@"; }
 
 # await_while CHECK VAR SECONDS WHAT FINDER ARGS...: the same, running
-# CHECK, which may fail the case, on every round of the wait.
+# CHECK, which may fail the case, on every round of the wait. FINDER puts
+# what it finds into found.
 await_while() {
-  local check=$1 var=$2 seconds=$3 what=$4 found="" limit
+  local check=$1 var=$2 seconds=$3 what=$4 limit
   shift 4
-  limit=$(( $(now) + seconds * 1000 ))
-  until found=$("$@") && [ -n "$found" ]; do
-    [ "$(now)" -lt "$limit" ] || fail "no $what within $seconds s"
+  limit=$(deadline "$seconds")
+  until "$@" >/dev/null; do
+    now_ms
+    [ "$NOW" -lt "$limit" ] || fail "no $what within $(within "$seconds") s"
     game_running || fail "the game ended while waiting for $what"
     "$check"
-    sleep 0.05
+    snooze 0.05
   done
   printf -v "$var" '%s' "$found"
   step "$what: $found"
@@ -247,11 +375,12 @@ inset() {
 }
 
 # prop ID|root NAME: a property as xprop reads it (atoms and numbers
-# comma-separated, a window as 0x...), or nothing when it is not set.
+# comma-separated, a window as 0x...), or nothing when it is not set or the
+# window has gone.
 prop() {
   local where=(-id "$1")
   [ "$1" != root ] || where=(-root)
-  xprop "${where[@]}" -notype "$2" 2>/dev/null | sed -n -e 's/^[^ ]* = *//p' -e 's/^[^ ]*: window id # //p'
+  { xprop "${where[@]}" -notype "$2" 2>/dev/null || true; } | sed -n -e 's/^[^ ]* = *//p' -e 's/^[^ ]*: window id # //p'
 }
 hex() { printf '0x%x' "$1"; }
 has_atom() { [[ ", $1," == *", $2,"* ]]; } # has_atom LIST ATOM
@@ -260,6 +389,8 @@ has_atom() { [[ ", $1," == *", $2,"* ]]; } # has_atom LIST ATOM
 managed() { has_atom "$(prop root _NET_CLIENT_LIST)" "$(hex "$1")"; }
 # framed ID: the window manager has told the window its frame.
 framed() { [ -n "$(prop "$1" _NET_FRAME_EXTENTS)" ]; }
+managed_or_gone() { managed "$1" || is_gone "$1"; }
+framed_or_gone() { framed "$1" || is_gone "$1"; }
 
 # work_area: x y w h of the screen less what panels hold (the whole screen
 # with no window manager).
@@ -273,15 +404,12 @@ work_area() {
 # task_buttons: the buttons on icewm's taskbar, one per window it lists.
 task_pane=""
 task_buttons() {
-  local child n=0
-  for child in $(xwininfo -children -id "$task_pane" 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
-    if xwininfo -id "$child" 2>/dev/null | grep -q 'Map State: IsViewable'; then n=$((n + 1)); fi
-  done
-  echo "$n"
+  ask children "$(( task_pane ))"
+  echo "$answer"
 }
 
-is_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+is_gone() { ask viewable "$1"; [ "$answer" = 0 ]; }
+has_focus() { ask focus; [ "$answer" = "$1" ]; }
 
 # expect_at "id x y w h" X Y W H WHAT: the window's client area is there,
 # give or take TOLERANCE pixels of position (default 0).
@@ -304,20 +432,30 @@ shot() {
   import -silent -window root -depth 8 "ppm:$last_shot" || fail "import could not dump the screen"
 }
 
-# settle "id x y w h": dumps the screen until the window has been painted
-# (not all black) and looks the same in two dumps in a row.
+# settle "id x y w h": waits until the window has been painted (not all
+# black) and looks the same in two looks in a row, then dumps the screen,
+# and looks once more: the dump is of the settled window if that is still
+# the same.
 settle() {
-  local id x y w h before="" now_hash limit=$(( $(now) + 5000 ))
+  local id x y w h before="" now_hash limit
+  limit=$(deadline 5)
   read -r id x y w h <<<"$1"
   while :; do
-    shot settle
-    now_hash=$("$probe" hash "$last_shot" "$x" "$y" "$w" "$h")
-    if [ "$now_hash" = "$before" ] && [ "$("$probe" share "$last_shot" "$x" "$y" "$w" "$h" 000000 0)" -lt 100 ]; then
-      return 0
+    ask hash "$x" "$y" "$w" "$h"
+    now_hash=$answer
+    if [ "$now_hash" = "$before" ]; then
+      ask share "$x" "$y" "$w" "$h" 000000 0
+      if [ "$answer" -lt 100 ]; then
+        shot settle
+        ask hash "$x" "$y" "$w" "$h"
+        [ "$answer" != "$now_hash" ] || return 0
+        now_hash=$answer
+      fi
     fi
-    [ "$(now)" -lt "$limit" ] || fail "window $id was not painted within 5 s"
+    now_ms
+    [ "$NOW" -lt "$limit" ] || fail "window $id was not painted within $(within 5) s"
     before=$now_hash
-    sleep 0.05
+    snooze 0.05
   done
 }
 
@@ -368,7 +506,7 @@ save_screen() {
   [ -n "$screens" ] || return 0
   local id x y w h l=0 r=0 t=0 b=0 extents
   read -r id x y w h <<<"$2"
-  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+  extents=$(prop "$id" _NET_FRAME_EXTENTS | tr -d ,)
   [ -n "$extents" ] && read -r l r t b <<<"$extents"
   mkdir -p "$screens"
   "$probe" png "$last_shot" "$screens/$1.png" $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
@@ -395,9 +533,11 @@ click() {
 key() { # key WINDOW KEYS...: the window has the focus, then the keys go in
   local id=${1%% *}
   shift
-  until_ok 5 "window $id did not get the keyboard focus" has_focus "$id"
+  until_ok 5 "window $id did not get the keyboard focus" focused_or_gone "$id"
+  ! is_gone "$id" || fail "window $id went before the keys $* could go in"
   xdotool key --clearmodifiers "$@"
 }
+focused_or_gone() { has_focus "$1" || is_gone "$1"; }
 
 # -------------------------------------------------------------- the road
 
@@ -428,7 +568,7 @@ to_board() {
 disclaimer_in_time() {
   local since_start=$(( $(now) - game_started )) since_intro=$(( $(now) - intro_seen ))
   step "disclaimer ${since_start} ms after the start, ${since_intro} ms after the intro was seen"
-  (( since_start >= 3400 && since_intro <= 5500 )) \
+  (( since_start >= 3400 && since_intro <= 5500 * STRETCH )) \
     || fail "the disclaimer came ${since_start} ms after the start, ${since_intro} ms after the intro, not 3500"
 }
 
@@ -445,18 +585,12 @@ case_intro_key() {
   ends_on_letter
 }
 
-# ends_on_letter: a letter has been typed on the intro: the game ends, long
-# before the disclaimer's time, with nothing else shown.
-ends_on_letter() {
-  local limit=$(( $(now) + 3000 ))
-  while game_running; do
-    [ "$(now)" -lt "$limit" ] || fail "the game did not end within 3 s of the key"
-    [ "$(window_count)" -le 1 ] || fail "another window showed after the key: $(windows)"
-    [ -z "$(window_sized $DISCLAIMER_SIZE)" ] || fail "the disclaimer showed"
-    sleep 0.05
-  done
-  wait_exit 1
-  [ "$game_status" = 0 ] || fail "exit status $game_status"
+# ends_on_letter: a letter has been typed on the intro: the game ends at
+# once, long before the disclaimer's time, with nothing else shown.
+ends_on_letter() { wait_exit 3 intro_alone; }
+intro_alone() {
+  [[ $shown != *$'\n'* ]] || fail "another window showed after the key: $shown"
+  ! pick_window size "$DISCLAIMER_SIZE" >/dev/null || fail "the disclaimer showed"
 }
 
 case_start_flow() {
@@ -520,7 +654,6 @@ case_start_flow() {
   await board 8 "armed board" window_titled "Annienta i brombi assatanati"
   click "$board" "$EXIT"
   wait_exit 3
-  [ "$game_status" = 0 ] || fail "exit status $game_status"
 }
 
 case_disclaimer_fuggo() {
@@ -528,14 +661,12 @@ case_disclaimer_fuggo() {
   to_disclaimer
   key "$disclaimer" alt+f
   wait_exit 3
-  [ "$game_status" = 0 ] || fail "exit status $game_status"
 }
 
 case_whole_game() {
   start_x
   to_board
   settle "$board"
-  watch_board "$board"
   read_board
   local clock60=$clock score0=$score targets0=$targets level1=$level message0=$message
 
@@ -547,24 +678,30 @@ case_whole_game() {
   expect_at "$(inset "$countdown")" 435 370 320 262 "the countdown's client area"
   until_ok 2 "the board stayed with the countdown" is_gone "${board%% *}"
   # Light orange, and the number grows every 100 ms: its pixels keep
-  # changing.
+  # changing. They are read off the X server, which is quick enough to see
+  # most numbers; the screen is dumped once, for the edge.
   local id x y w h n seen_screen=0 orange=0 client
   client=$(inset "$countdown")
   read -r id x y w h <<<"$client"
   declare -A numbers_seen=()
   while game_running && ! is_gone "$id"; do
-    shot countdown
-    n=$("$probe" hash "$last_shot" $((x + 24)) $((y + 64)) 273 193 2>/dev/null) || break
-    numbers_seen[$n]=1
-    n=$(share "$client" ffc080)
+    ask hash $((x + 24)) $((y + 64)) 273 193
+    numbers_seen[$answer]=1
+    ask share "$x" "$y" "$w" "$h" ffc080 12
+    n=$answer
     (( n <= orange )) || orange=$n
     # The dump shows the countdown if it is light orange.
-    if [ "$seen_screen" = 0 ] && (( $(now) - countdown_seen > 2000 && n >= 40 )); then
-      raised_edge "the countdown" "$countdown"
-      save_screen countdown "$countdown"
-      seen_screen=1
+    now_ms
+    if [ "$seen_screen" = 0 ] && (( NOW - countdown_seen > 2000 && n >= 40 )); then
+      shot countdown
+      if (( $(share "$client" ffc080) >= 40 )); then
+        raised_edge "the countdown" "$countdown"
+        save_screen countdown "$countdown"
+        seen_screen=1
+      fi
     fi
-    (( $(now) - countdown_seen < 10000 )) || fail "the countdown is still there after 10 s"
+    (( NOW - countdown_seen < 10000 * STRETCH )) \
+      || fail "the countdown is still there after $(within 10) s"
   done
   step "countdown: up to ${orange}% light orange, ${#numbers_seen[@]} different pictures"
   [ "$orange" -ge 40 ] || fail "the countdown is only ${orange}% light orange"
@@ -581,7 +718,7 @@ case_whole_game() {
   waited=$(( play_start - countdown_seen ))
   step "board back after $waited ms"
   # The count is 45 ticks of 100 ms, which a busy machine may deliver late.
-  (( waited >= 4000 && waited <= 7000 )) || fail "the board came back after $waited ms, not 4500"
+  (( waited >= 4000 && waited <= 7000 * STRETCH )) || fail "the board came back after $waited ms, not 4500"
   expect_at "$board" 219 159 748 670 "the armed board"
   is_gone "${countdown%% *}" || fail "the countdown stayed with the board"
 
@@ -594,7 +731,10 @@ case_whole_game() {
   [ "$level" = "$level1" ] || fail "the level does not start at 1"
   local hits=0 misses=0 saved_play=0 i before ticks_before limit
   while [ "$hits" -lt 10 ]; do
-    (( $(now) - play_start < 40000 )) || fail "after 40 s of play only $hits hits ($misses misses)"
+    now_ms
+    (( NOW - play_start < 40000 * STRETCH )) \
+      || fail "after $(within 40) s of play only $hits hits ($misses misses)"
+    snooze 0.02
     look
     [ "$up" != - ] || continue
     if [ "$saved_play" = 0 ]; then
@@ -605,8 +745,9 @@ case_whole_game() {
       before=$score ticks_before=${#clock_history[@]}
       click "$board" "$(box_centre "$i")"
       # The hit shows in the score, and the creature goes down.
-      limit=$(( $(now) + 1500 ))
-      until look; [ "$score" != "$before" ] || [ "$(now)" -ge "$limit" ]; do :; done
+      now_ms
+      limit=$(( NOW + 1500 ))
+      until look; now_ms; [ "$score" != "$before" ] || [ "$NOW" -ge "$limit" ]; do snooze 0.02; done
       if [ "$score" = "$before" ]; then
         misses=$((misses + 1))
         step "no score for creature $i"
@@ -648,24 +789,14 @@ case_whole_game() {
 
   click "$board" "$EXIT"
   wait_exit 3
-  [ "$game_status" = 0 ] || fail "exit status $game_status"
 }
 
-# watch_board "id x y w h": from now on read_board reads the board at that
-# place straight off the X server, through a probe that stays up: a screen
-# dump and a probe run for each look take long enough on a busy machine
-# for a wave to come and go unseen.
-watch_board() {
-  local id x y w h
-  read -r id x y w h <<<"$1"
-  coproc WATCH { exec "$probe" watch "$creature" "$x" "$y" 2>>"$work/watch.log"; }
-  watch_pid=$WATCH_PID
-}
 # read_board: the board as it is now, as board reads it from a dump.
 read_board() {
-  echo >&"${WATCH[1]}" || fail "the board watcher has gone (see watch.log)"
-  read -r -t 10 clock score targets level message up <&"${WATCH[0]}" \
-    || fail "the board watcher did not answer (see watch.log)"
+  local id x y w h
+  read -r id x y w h <<<"$board"
+  ask board "$x" "$y"
+  read -r clock score targets level message up <<<"$answer"
 }
 
 # look: reads the board afresh, adding each new picture of the clock to
@@ -718,7 +849,6 @@ case_side_windows() {
   await about 5 "about window again" window_titled "About brombi"
   click "$board" "$EXIT"
   wait_exit 3
-  [ "$game_status" = 0 ] || fail "exit status $game_status"
 }
 
 case_farewell() {
@@ -735,27 +865,34 @@ case_farewell() {
   settle "$bye"
   save_screen farewell "$bye"
   key "$bye" Return
+  until_ok 3 "Return did not close the farewell message" is_gone "${bye%% *}"
   wait_exit 3
-  [ "$game_status" = 0 ] || fail "exit status $game_status"
 }
 
 # ---------------------------------------------- windows and the desktop
 
-# check_kind WHAT "id x y w h" taskbar|skip framed|frameless: the window's
-# kind as the program asks for it and, under a window manager, as that
-# reads it once it has taken the window (it may add states of its own):
-# whether taskbars list it, its type and its decorations.
+# check_kind WHAT "id x y w h" taskbar|skip framed|frameless [timed]: the
+# window's kind as the program asks for it and, under a window manager, as
+# that reads it once it has taken the window (it may add states of its
+# own): whether taskbars list it, its type and its decorations. A timed
+# window goes on its own time, which on a busy machine may come before
+# its kind has been read: then the case goes on without it.
 check_kind() {
-  local what=$1 id=${2%% *} entry=$3 frame=$4 state type types motif extents has
+  local what=$1 id=${2%% *} entry=$3 frame=$4 timed=${5:-} state type types motif extents has
   local flags functions decorations l r t b
   if [ "$wm" != none ]; then
-    until_ok 5 "$wm did not take $what" managed "$id"
-    until_ok 5 "$wm did not tell $what its frame" framed "$id"
+    until_ok 5 "$wm did not take $what" managed_or_gone "$id"
+    until_ok 5 "$wm did not tell $what its frame" framed_or_gone "$id"
   fi
   state=$(prop "$id" _NET_WM_STATE)
   type=$(prop "$id" _NET_WM_WINDOW_TYPE)
   motif=$(prop "$id" _MOTIF_WM_HINTS)
   extents=$(prop "$id" _NET_FRAME_EXTENTS)
+  if is_gone "$id"; then
+    [ -n "$timed" ] || fail "$what went while its kind was read"
+    step "$what went before its kind could be read"
+    return 0
+  fi
   step "$what: state [$state], type [$type], Motif hints [$motif], frame [$extents]"
   has=taskbar
   if has_atom "$state" _NET_WM_STATE_SKIP_TASKBAR; then has=skip; fi
@@ -782,8 +919,12 @@ check_kind() {
 
 # listed: the game's windows that belong on a taskbar and show now.
 listed() {
-  windows | awk '{$1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, "")}
-    $0 == "Annienta i brombi assatanati" || $0 == "Istruzioni per l'"'"'uso" {n++} END {print n + 0}'
+  local n=0 id x y w h title
+  list_windows
+  while read -r id x y w h title; do
+    case $title in "Annienta i brombi assatanati" | "Istruzioni per l'uso") n=$((n + 1)) ;; esac
+  done <<<"$shown"
+  echo "$n"
 }
 
 # taskbar_keeps: icewm's taskbar has no button beyond the listed windows
@@ -814,7 +955,7 @@ case_window_kinds() {
   start_game
   await intro 15 "intro window" window_sized $INTRO_SIZE
   expect_at "$intro" 312 272 565 344 "the intro"
-  check_kind "the intro" "$intro" skip frameless
+  check_kind "the intro" "$intro" skip frameless timed
   settle "$intro"
   # A busy machine may take the intro's 3.5 s to get here: its picture
   # counts only if it is still up after the dump.
@@ -870,7 +1011,7 @@ case_window_kinds() {
   click "$board" "$NEW_GAME"
   await countdown 5 "countdown window" window_sized $COUNTDOWN_SIZE
   expect_at "$countdown" 432 367 326 268 "the countdown"
-  check_kind "the countdown" "$countdown" skip frameless
+  check_kind "the countdown" "$countdown" skip frameless timed
   until_ok 2 "the board stayed with the countdown" is_gone "${board%% *}"
   taskbar_shows 0 "with the board hidden"
   until_ok 3 "the countdown was not painted" countdown_painted
@@ -881,7 +1022,6 @@ case_window_kinds() {
 
   click "$board" "$EXIT"
   wait_exit 3
-  [ "$game_status" = 0 ] || fail "exit status $game_status"
 }
 countdown_painted() { shot countdown; [ "$(share "$(inset "$countdown")" ffc080)" -ge 40 ]; }
 
@@ -901,7 +1041,6 @@ case_message_focus() {
   # The game goes on: the board still answers.
   click "$board" "$EXIT"
   wait_exit 3
-  [ "$game_status" = 0 ] || fail "exit status $game_status"
 }
 
 # message_road TRIP: from the board, Alt+A, Alt+S on the about box, Return
@@ -998,13 +1137,14 @@ case_keys_together() {
   await about 5 "about window" window_titled "About brombi"
   watch_screen
   key "$about" --delay 0 alt+s Escape
-  limit=$(( $(now) + 5000 ))
+  limit=$(deadline 5)
   until came_and_went; do
-    if [ "$(now)" -ge "$limit" ]; then
+    now_ms
+    if [ "$NOW" -ge "$limit" ]; then
       no_message || fail "the message stayed up: the Esc typed with Alt+S did not close it"
       fail "no message came and went on Alt+S Esc"
     fi
-    sleep 0.05
+    snooze 0.05
   done
   until_ok 3 "a message is still up" no_message
   ! is_gone "${about%% *}" || fail "the about box closed"
@@ -1018,7 +1158,6 @@ case_keys_together() {
   board_takes_keys
   click "$board" "$EXIT"
   wait_exit 3
-  [ "$game_status" = 0 ] || fail "exit status $game_status"
 }
 no_message() { [ -z "$(window_titled brombi)" ]; }
 
@@ -1037,7 +1176,6 @@ case_intro_ignored_keys() {
   disclaimer_in_time
   key "$disclaimer" alt+f
   wait_exit 3
-  [ "$game_status" = 0 ] || fail "exit status $game_status"
 
   # Then the letter, behind the same two keys, all in one go while the
   # intro is surely still up: it alone ends the run.
@@ -1050,9 +1188,12 @@ case_intro_ignored_keys() {
 # intro_stays: the intro is up and alone until the disclaimer's time (3.5 s
 # after the start at the earliest); the disclaimer may be coming.
 intro_stays() {
-  local others
-  others=$(windows | awk -v id="${intro%% *}" -v size="$DISCLAIMER_SIZE" '$1 != id && $4 " " $5 != size')
-  [ -z "$others" ] || fail "another window showed on the intro: $others"
+  local id x y w h title
+  list_windows
+  while read -r id x y w h title; do
+    [ -z "$id" ] || [ "$id" = "${intro%% *}" ] || [ "$w $h" = "$DISCLAIMER_SIZE" ] \
+      || fail "another window showed on the intro: $shown"
+  done <<<"$shown"
   (( $(now) - game_started >= 3400 )) || ! is_gone "${intro%% *}" \
     || fail "the intro went after a key that types nothing"
 }

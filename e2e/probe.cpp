@@ -12,11 +12,18 @@
 //   probe board SHOT CREATURE X Y          a board whose client area is at X, Y:
 //       fingerprints of the clock, score, targets, level and level-up labels,
 //       then the burrows (0-7) whose creature is up, comma-separated, or "-"
-//   probe watch CREATURE X Y               stays up; for each line on stdin,
-//       reads the board at X, Y straight off the X server of $DISPLAY and
-//       answers as "board" does. Far quicker than a dump and a run of the
-//       probe for each look, so the player sees a wave in time on a busy
-//       machine too.
+//   probe watch CREATURE                   stays up and answers questions on
+//       stdin, one a line, straight off the X server of $DISPLAY:
+//       "board X Y", "hash X Y W H" and "share X Y W H RRGGBB TOL" answer
+//       as the commands above do of a dump, read off the screen as it is;
+//       "windows PID": one line "id x y w h title" for each viewable window
+//       of that process (its _NET_WM_PID), the client area in screen
+//       pixels, then a line "."; "viewable ID": 1 or 0; "children ID": how
+//       many of the window's children are viewable; "focus": the window
+//       with the keyboard focus, or 0.
+//       Far quicker than a dump and a run of a program for each look, so
+//       the script sees a wave, and each number of the countdown, in time
+//       on a busy machine too, and its waits take little of the machine.
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QGuiApplication>
@@ -26,6 +33,10 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -68,6 +79,16 @@ bool near(QRgb a, QRgb b, int tolerance)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Percent of the picture's pixels near a colour.
+long share(const QImage& part, QRgb colour, int tolerance)
+{
+    long hits = 0;
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x)
+            hits += near(part.pixel(x, y), colour, tolerance);
+    return hits * 100 / (long(part.width()) * part.height());
 }
 
 QByteArray fingerprint(const QImage& img, const QRect& r)
@@ -154,23 +175,170 @@ int board(const QImage& shot, const QImage& creature, QPoint client)
     return 0;
 }
 
+// Reads a part of the screen as it is now.
+QImage grab(QScreen* screen, const QRect& r)
+{
+    if (r.isEmpty() || !screen->geometry().contains(r))
+        fail("area outside the screen");
+    const QImage part =
+        screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    if (part.size() != r.size())
+        fail("cannot read the screen");
+    return part;
+}
+
+// The X server's view of the windows, through a connection of our own.
+class Windows
+{
+public:
+    Windows()
+        : c(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(c))
+            fail("cannot connect to the X server");
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        pidAtom = atom("_NET_WM_PID");
+        nameAtom = atom("_NET_WM_NAME");
+    }
+    ~Windows() { xcb_disconnect(c); }
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    void list(uint32_t pid)
+    {
+        std::vector<xcb_window_t> all;
+        tree(root, all);
+        // Every question goes out before the first answer is awaited.
+        std::vector<xcb_get_property_cookie_t> pids;
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        for (xcb_window_t w : all) {
+            pids.push_back(xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+            attributes.push_back(xcb_get_window_attributes(c, w));
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            const auto p = reply(xcb_get_property_reply(c, pids[i], nullptr));
+            const auto a = reply(xcb_get_window_attributes_reply(c, attributes[i], nullptr));
+            if (!p || !a || a->map_state != XCB_MAP_STATE_VIEWABLE || xcb_get_property_value_length(p.get()) != 4
+                || *static_cast<const uint32_t*>(xcb_get_property_value(p.get())) != pid)
+                continue;
+            describe(all[i]);
+        }
+        std::printf(".\n");
+    }
+
+    bool viewable(xcb_window_t w)
+    {
+        const auto a = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+        return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    int viewableChildren(xcb_window_t w)
+    {
+        const auto r = reply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!r)
+            return 0;
+        const xcb_window_t* children = xcb_query_tree_children(r.get());
+        int n = 0;
+        for (int i = 0; i < xcb_query_tree_children_length(r.get()); ++i)
+            n += viewable(children[i]);
+        return n;
+    }
+
+    xcb_window_t focus()
+    {
+        const auto f = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return f && f->focus > xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT) ? f->focus : xcb_window_t(0);
+    }
+
+private:
+    template<typename T>
+    static std::unique_ptr<T, decltype(&std::free)> reply(T* r)
+    {
+        return {r, &std::free};
+    }
+
+    xcb_atom_t atom(const char* name)
+    {
+        const auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    // Every window under w, depth first, in stacking order.
+    void tree(xcb_window_t w, std::vector<xcb_window_t>& out)
+    {
+        const auto r = reply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!r)
+            return;
+        const xcb_window_t* children = xcb_query_tree_children(r.get());
+        for (int i = 0; i < xcb_query_tree_children_length(r.get()); ++i) {
+            out.push_back(children[i]);
+            tree(children[i], out);
+        }
+    }
+
+    // "id x y w h title"; nothing if the window has just gone.
+    void describe(xcb_window_t w)
+    {
+        const auto g = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+        const auto at = reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr));
+        if (!g || !at)
+            return;
+        std::printf("%u %d %d %u %u %s\n", w, at->dst_x - g->border_width, at->dst_y - g->border_width, g->width,
+                    g->height, title(w).constData());
+    }
+
+    QByteArray title(xcb_window_t w)
+    {
+        for (xcb_atom_t name : {nameAtom, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+            const auto p = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
+            if (p && p->type != XCB_ATOM_NONE)
+                return QByteArray(static_cast<const char*>(xcb_get_property_value(p.get())),
+                                  xcb_get_property_value_length(p.get()))
+                    .replace('\n', ' ');
+        }
+        return {};
+    }
+
+    xcb_connection_t* c;
+    xcb_window_t root = 0;
+    xcb_atom_t pidAtom = XCB_ATOM_NONE, nameAtom = XCB_ATOM_NONE;
+};
+
 int watch(int argc, char** argv)
 {
     const QImage creature = readCreature(argv[2]);
-    const QPoint client(number(argv[3]), number(argv[4]));
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         fail("no screen");
+    Windows windows;
     char line[256];
     while (std::fgets(line, sizeof line, stdin)) {
-        const QImage shot = screen->grabWindow(0, client.x(), client.y(), boardSize.width(), boardSize.height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-        if (shot.size() != boardSize)
-            fail("cannot read the board off the screen");
-        board(shot, creature, QPoint(0, 0));
+        char what[16] = "", colour[16] = "";
+        int x = 0, y = 0, w = 0, h = 0, tolerance = 0;
+        const int n = std::sscanf(line, "%15s %d %d %d %d %15s %d", what, &x, &y, &w, &h, colour, &tolerance);
+        const QByteArray question = what;
+        if (question == "board" && n == 3) {
+            board(grab(screen, QRect(QPoint(x, y), boardSize)), creature, QPoint(0, 0));
+        } else if (question == "hash" && n == 5) {
+            const QImage part = grab(screen, QRect(x, y, w, h));
+            std::printf("%s\n", fingerprint(part, part.rect()).constData());
+        } else if (question == "windows" && n == 2) {
+            windows.list(uint32_t(x));
+        } else if (question == "viewable" && n == 2) {
+            std::printf("%d\n", windows.viewable(xcb_window_t(x)) ? 1 : 0);
+        } else if (question == "children" && n == 2) {
+            std::printf("%d\n", windows.viewableChildren(xcb_window_t(x)));
+        } else if (question == "focus" && n == 1) {
+            std::printf("%u\n", windows.focus());
+        } else if (question == "share" && n == 7) {
+            std::printf("%ld\n", share(grab(screen, QRect(x, y, w, h)), QRgb(std::strtoul(colour, nullptr, 16)),
+                                       tolerance));
+        } else {
+            fail("a question the watcher does not know: ", line);
+        }
+        std::fflush(stdout);
     }
     return 0;
 }
@@ -180,9 +348,9 @@ int watch(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 3)
-        fail("usage: probe png|share|hash|edge|board SHOT ... | watch CREATURE X Y");
+        fail("usage: probe png|share|hash|edge|board SHOT ... | watch CREATURE");
     const QByteArray command = argv[1];
-    if (command == "watch" && argc == 5)
+    if (command == "watch" && argc == 3)
         return watch(argc, argv);
     const QImage shot = readShot(argv[2]);
 
@@ -193,14 +361,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "share" && (argc == 8 || argc == 9)) {
-        const QRect r = area(shot, argv + 3);
-        const QRgb colour = QRgb(std::strtoul(argv[7], nullptr, 16)) | 0xFF000000u;
-        const int tolerance = argc == 9 ? number(argv[8]) : 8;
-        long hits = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                hits += near(shot.pixel(x, y), colour, tolerance);
-        std::printf("%ld\n", hits * 100 / (long(r.width()) * r.height()));
+        const QImage part = shot.copy(area(shot, argv + 3));
+        std::printf("%ld\n", share(part, QRgb(std::strtoul(argv[7], nullptr, 16)), argc == 9 ? number(argv[8]) : 8));
         return 0;
     }
     if (command == "hash" && argc == 7) {
