@@ -252,15 +252,16 @@ game_running() {
   [ "${stat%% *}" != Z ]
 }
 
-# wait_exit SECONDS [CHECK]: the game ends at once: within SECONDS its
-# windows go, with no farewell message meanwhile and CHECK, which may fail
-# the case, holding all along; the process ends by then too (EXIT_ROOM
-# seconds later under the sanitizers), with status 0 and no sanitizer report
-# in its output. CHECK reads the windows in shown.
+# wait_exit SECONDS [CHECK [SINCE]]: the game ends at once: within SECONDS
+# (of SINCE, a time from now, if given) its windows go, with no farewell
+# message meanwhile and CHECK, which may fail the case, holding all along;
+# the process ends by then too (EXIT_ROOM seconds later under the
+# sanitizers), with status 0 and no sanitizer report in its output. CHECK
+# reads the windows in shown.
 shown=""
 wait_exit() {
-  local seconds=$1 check=${2:-true} since gone_by exit_by windows_gone=""
-  since=$(now)
+  local seconds=$1 check=${2:-true} since=${3:-} gone_by exit_by windows_gone=""
+  [ -n "$since" ] || since=$(now)
   gone_by=$(( since + seconds * 1000 * STRETCH ))
   exit_by=$(( gone_by + EXIT_ROOM * 1000 ))
   while game_running; do
@@ -579,18 +580,47 @@ NEW_GAME="84 24" INSTRUCTIONS="236 24" ABOUT="388 24" EXIT="536 24"
 
 case_intro_key() {
   start_x
-  start_game
-  await intro 15 "intro window" window_sized $INTRO_SIZE
-  key "$intro" x
-  ends_on_letter
+  letter_on_intro x
 }
 
-# ends_on_letter: a letter has been typed on the intro: the game ends at
-# once, long before the disclaimer's time, with nothing else shown.
-ends_on_letter() { wait_exit 3 intro_alone; }
-intro_alone() {
-  [[ $shown != *$'\n'* ]] || fail "another window showed after the key: $shown"
-  ! pick_window size "$DISCLAIMER_SIZE" >/dev/null || fail "the disclaimer showed"
+# letter_on_intro KEYS...: starts the game and types KEYS, the last of them
+# a letter, on the intro: the game ends at once, with nothing else shown.
+# On a busy machine the intro's 3.5 s, which run from the game's start, may
+# be over before the intro shows long enough to take the keys: then the
+# disclaimer comes in its place, and the run is tried again, three times
+# in all. A game that passes over the letter shows the disclaimer each time.
+letter_on_intro() {
+  local try id keyed limit
+  for try in 1 2 3; do
+    start_game
+    await intro 15 "intro window" window_sized $INTRO_SIZE
+    id=${intro%% *}
+    until_ok 5 "the intro did not get the keyboard focus" focused_or_gone "$id"
+    if ! is_gone "$id"; then
+      xdotool key --clearmodifiers "$@"
+      keyed=$(now)
+      limit=$(( keyed + 3000 * STRETCH ))
+      # Its windows go, or the disclaimer shows if the keys came too late.
+      while list_windows; [ -n "$shown" ]; do
+        pick_window size "$DISCLAIMER_SIZE" >/dev/null && break
+        [[ $shown != *$'\n'* ]] || fail "another window showed after the keys: $shown"
+        now_ms
+        [ "$NOW" -lt "$limit" ] || fail "the game's windows did not go within $(within 3) s of the keys: $shown"
+        snooze 0.05
+      done
+      if [ -z "$shown" ]; then
+        wait_exit 3 true "$keyed"
+        return 0
+      fi
+      step "the disclaimer came: the intro's time ran out before it took the keys (try $try)"
+    else
+      step "the intro went before it had the keyboard focus (try $try)"
+    fi
+    await disclaimer 10 "disclaimer window" window_sized $DISCLAIMER_SIZE
+    key "$disclaimer" alt+f
+    wait_exit 3
+  done
+  fail "the keys $* on the intro did not end the run in $try tries: each time the disclaimer came"
 }
 
 case_start_flow() {
@@ -1178,11 +1208,8 @@ case_intro_ignored_keys() {
   wait_exit 3
 
   # Then the letter, behind the same two keys, all in one go while the
-  # intro is surely still up: it alone ends the run.
-  start_game
-  await intro 15 "intro window" window_sized $INTRO_SIZE
-  key "$intro" Delete alt+a x
-  ends_on_letter
+  # intro is up: it alone ends the run.
+  letter_on_intro Delete alt+a x
 }
 
 # intro_stays: the intro is up and alone until the disclaimer's time (3.5 s
