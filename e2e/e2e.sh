@@ -170,7 +170,9 @@ start_x() {
   "${as_usual[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -wr -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  until_ok 15 "the X server did not start" grep -qsx '[0-9]\+' "$work/display"
+  # The X server and the window manager are the stage, not the game: on a
+  # busy machine they may take long to come up, and get a minute for it.
+  until_ok 60 "the X server did not start" grep -qsx '[0-9]\+' "$work/display"
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
   unset WAYLAND_DISPLAY
@@ -218,9 +220,9 @@ start_wm() {
   HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache NO_AT_BRIDGE=1 GTK_A11Y=none \
     "${as_usual[@]}" setsid "${run[@]}" "$name" >"$work/$name.log" 2>&1 &
   wm_pid=$!
-  until_ok 15 "$name did not take the screen" wm_ready
+  until_ok 60 "$name did not take the screen" wm_ready
   if [ "$name" = icewm ]; then
-    until_ok 15 "icewm showed no taskbar" taskbar_ready
+    until_ok 60 "icewm showed no taskbar" taskbar_ready
   fi
   step "$name running"
 }
