@@ -48,6 +48,10 @@ done
 # the machine is busy: where it may, it runs ahead of other work, and
 # starts the X server, the window manager and the game back at the
 # ordinary priority, where they share the machine with everything else.
+# Each of them has a session of its own, as a program started from a
+# desktop has: where the kernel shares the CPUs out by session
+# (autogroups), they then get their share of the machine each, not a
+# part of the share of CTest's session with all the suites it runs.
 # (A command word, not a function: started in the background a function
 # runs in a subshell of its own, and $! would not be the program.)
 usual=0
@@ -167,7 +171,7 @@ start_x() {
   rm -rf "${work:?}/display"
   # -wr: a white root, so nothing of the background passes for a black or
   # coloured window.
-  "${as_usual[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -wr -nolisten tcp -noreset \
+  "${as_usual[@]}" setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -wr -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   # The X server and the window manager are the stage, not the game: on a
@@ -239,7 +243,7 @@ taskbar_ready() {
 
 start_game() {
   mkdir -p "$work/run" && chmod 700 "$work/run"
-  "${as_usual[@]}" env -u QT_QPA_PLATFORMTHEME -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI \
+  "${as_usual[@]}" setsid env -u QT_QPA_PLATFORMTHEME -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI \
     -u QT_ENABLE_HIGHDPI_SCALING -u QT_STYLE_OVERRIDE \
     QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run" "$brombi" >"$work/game.log" 2>&1 &
   game_pid=$!
@@ -592,37 +596,51 @@ case_intro_key() {
 # disclaimer comes in its place, and the run is tried again, three times
 # in all. A game that passes over the letter shows the disclaimer each time.
 letter_on_intro() {
-  local try id keyed limit
+  local try keyed limit
+  for try in 1 2 3; do
+    intro_focused
+    xdotool key --clearmodifiers "$@"
+    keyed=$(now)
+    limit=$(( keyed + 3000 * STRETCH ))
+    # Its windows go, or the disclaimer shows if the keys came too late.
+    while list_windows; [ -n "$shown" ]; do
+      pick_window size "$DISCLAIMER_SIZE" >/dev/null && break
+      [[ $shown != *$'\n'* ]] || fail "another window showed after the keys: $shown"
+      now_ms
+      [ "$NOW" -lt "$limit" ] || fail "the game's windows did not go within $(within 3) s of the keys: $shown"
+      snooze 0.05
+    done
+    if [ -z "$shown" ]; then
+      wait_exit 3 true "$keyed"
+      return 0
+    fi
+    step "the disclaimer came: the intro's time ran out before it took the keys (try $try)"
+    end_on_disclaimer
+  done
+  fail "the keys $* on the intro did not end the run in $try tries: each time the disclaimer came"
+}
+
+# intro_focused: starts the game and waits until the intro has the keyboard
+# focus; sets intro and intro_seen. If the intro's time runs out first, as
+# it may on a busy machine, that run ends on the disclaimer and the game
+# starts again, three times in all.
+intro_focused() {
+  local try
   for try in 1 2 3; do
     start_game
     await intro 15 "intro window" window_sized $INTRO_SIZE
-    id=${intro%% *}
-    until_ok 5 "the intro did not get the keyboard focus" focused_or_gone "$id"
-    if ! is_gone "$id"; then
-      xdotool key --clearmodifiers "$@"
-      keyed=$(now)
-      limit=$(( keyed + 3000 * STRETCH ))
-      # Its windows go, or the disclaimer shows if the keys came too late.
-      while list_windows; [ -n "$shown" ]; do
-        pick_window size "$DISCLAIMER_SIZE" >/dev/null && break
-        [[ $shown != *$'\n'* ]] || fail "another window showed after the keys: $shown"
-        now_ms
-        [ "$NOW" -lt "$limit" ] || fail "the game's windows did not go within $(within 3) s of the keys: $shown"
-        snooze 0.05
-      done
-      if [ -z "$shown" ]; then
-        wait_exit 3 true "$keyed"
-        return 0
-      fi
-      step "the disclaimer came: the intro's time ran out before it took the keys (try $try)"
-    else
-      step "the intro went before it had the keyboard focus (try $try)"
-    fi
-    await disclaimer 10 "disclaimer window" window_sized $DISCLAIMER_SIZE
-    key "$disclaimer" alt+f
-    wait_exit 3
+    intro_seen=$(now)
+    until_ok 5 "the intro did not get the keyboard focus" focused_or_gone "${intro%% *}"
+    is_gone "${intro%% *}" || return 0
+    step "the intro went before it had the keyboard focus (try $try)"
+    end_on_disclaimer
   done
-  fail "the keys $* on the intro did not end the run in $try tries: each time the disclaimer came"
+  fail "the intro went before it had the keyboard focus, three times"
+}
+end_on_disclaimer() {
+  await disclaimer 10 "disclaimer window" window_sized $DISCLAIMER_SIZE
+  key "$disclaimer" alt+f
+  wait_exit 3
 }
 
 case_start_flow() {
@@ -1199,11 +1217,8 @@ no_message() { [ -z "$(window_titled brombi)" ]; }
 # Alt+A leave it up for its 3.5 s, and a letter after them still ends it.
 case_intro_ignored_keys() {
   start_x
-  start_game
-  await intro 15 "intro window" window_sized $INTRO_SIZE
-  intro_seen=$(now)
-  key "$intro" Delete
-  key "$intro" alt+a
+  intro_focused
+  xdotool key --clearmodifiers Delete alt+a
   await_while intro_stays disclaimer 10 "disclaimer window" window_sized $DISCLAIMER_SIZE
   disclaimer_in_time
   key "$disclaimer" alt+f
