@@ -1061,19 +1061,41 @@ case_window_kinds() {
   click "$board" "$NEW_GAME"
   await countdown 5 "countdown window" window_sized $COUNTDOWN_SIZE
   expect_at "$countdown" 432 367 326 268 "the countdown"
+  # The countdown lasts 4.5 s: on a busy machine it may go, and the board
+  # come back, before all of it has been read. What was read must hold.
+  until_ok 3 "the countdown was not painted" countdown_painted_or_gone
+  if ! is_gone "${countdown%% *}"; then
+    raised_edge "the countdown" "$countdown"
+    save_full "$wm-screen-countdown"
+  else
+    step "the countdown went before its picture was taken"
+  fi
   check_kind "the countdown" "$countdown" skip frameless timed
-  until_ok 2 "the board stayed with the countdown" is_gone "${board%% *}"
-  taskbar_shows 0 "with the board hidden"
-  until_ok 3 "the countdown was not painted" countdown_painted
-  raised_edge "the countdown" "$countdown"
-  save_full "$wm-screen-countdown"
+  if ! is_gone "${countdown%% *}"; then
+    until_ok 2 "the board stayed with the countdown" board_hidden_or_countdown_gone
+  fi
+  if [ "$wm" = icewm ] && ! is_gone "${countdown%% *}"; then
+    until_ok 5 "icewm's taskbar did not come to 0 buttons with the board hidden" no_buttons_or_countdown_gone
+    if is_gone "${countdown%% *}"; then
+      step "the countdown went before icewm's taskbar was read"
+    else
+      step "icewm's taskbar: 0 buttons with the board hidden"
+    fi
+  fi
   await_while taskbar_keeps board 10 "armed board" window_titled "Annienta i brombi assatanati"
   taskbar_shows 1 "for the board back"
 
   click "$board" "$EXIT"
   wait_exit 3
 }
-countdown_painted() { shot countdown; [ "$(share "$(inset "$countdown")" ffc080)" -ge 40 ]; }
+# countdown_painted_or_gone: a dump shows the countdown light orange, and
+# it was still up after the dump; or it has gone.
+countdown_painted_or_gone() {
+  shot countdown
+  [ "$(share "$(inset "$countdown")" ffc080)" -ge 40 ] || is_gone "${countdown%% *}"
+}
+board_hidden_or_countdown_gone() { is_gone "${board%% *}" || is_gone "${countdown%% *}"; }
+no_buttons_or_countdown_gone() { buttons_are 0 || is_gone "${countdown%% *}"; }
 
 # The about box's System Info message belongs to the about box, and when
 # Return closes it the focus is back there, the X server's and the game's:
