@@ -102,10 +102,11 @@ on_error() { # status line command
 }
 trap 'on_error $? $LINENO "$BASH_COMMAND"' ERR
 
-# deadline SECONDS: the time by which something that takes SECONDS in the plain
-# build must have happened, in ms on now's clock; within SECONDS: that
-# bound as said in a failure, in seconds.
-deadline() { echo $(( $(now) + $1 * 1000 * STRETCH )); }
+# deadline SECONDS [FROM]: the time by which something that takes SECONDS
+# in the plain build must have happened, counted from now or from FROM, in
+# ms on now's clock; within SECONDS: that bound as said in a failure, in
+# seconds.
+deadline() { echo $(( ${2:-$(now)} + $1 * 1000 * STRETCH )); }
 within() { echo $(( $1 * STRETCH )); }
 
 stop() { # pid: end a process this script started, and reap it
@@ -268,7 +269,7 @@ shown=""
 wait_exit() {
   local seconds=$1 check=${2:-true} since=${3:-} gone_by exit_by windows_gone=""
   [ -n "$since" ] || since=$(now)
-  gone_by=$(( since + seconds * 1000 * STRETCH ))
+  gone_by=$(deadline "$seconds" "$since")
   exit_by=$(( gone_by + EXIT_ROOM * 1000 ))
   while game_running; do
     list_windows
@@ -396,8 +397,6 @@ has_atom() { [[ ", $1," == *", $2,"* ]]; } # has_atom LIST ATOM
 managed() { has_atom "$(prop root _NET_CLIENT_LIST)" "$(hex "$1")"; }
 # framed ID: the window manager has told the window its frame.
 framed() { [ -n "$(prop "$1" _NET_FRAME_EXTENTS)" ]; }
-managed_or_gone() { managed "$1" || is_gone "$1"; }
-framed_or_gone() { framed "$1" || is_gone "$1"; }
 
 # work_area: x y w h of the screen less what panels hold (the whole screen
 # with no window manager).
@@ -416,6 +415,9 @@ task_buttons() {
 }
 
 is_gone() { ask viewable "$1"; [ "$answer" = 0 ]; }
+# or_gone ID COMMAND...: COMMAND succeeds, or window ID has gone: a wait on
+# a window that may go before what is awaited comes.
+or_gone() { "${@:2}" || is_gone "$1"; }
 has_focus() { ask focus; [ "$answer" = "$1" ]; }
 
 # expect_at "id x y w h" X Y W H WHAT: the window's client area is there,
@@ -540,11 +542,10 @@ click() {
 key() { # key WINDOW KEYS...: the window has the focus, then the keys go in
   local id=${1%% *}
   shift
-  until_ok 5 "window $id did not get the keyboard focus" focused_or_gone "$id"
+  until_ok 5 "window $id did not get the keyboard focus" or_gone "$id" has_focus "$id"
   ! is_gone "$id" || fail "window $id went before the keys $* could go in"
   xdotool key --clearmodifiers "$@"
 }
-focused_or_gone() { has_focus "$1" || is_gone "$1"; }
 
 # -------------------------------------------------------------- the road
 
@@ -601,7 +602,7 @@ letter_on_intro() {
     intro_focused
     xdotool key --clearmodifiers "$@"
     keyed=$(now)
-    limit=$(( keyed + 3000 * STRETCH ))
+    limit=$(deadline 3 "$keyed")
     # Its windows go, or the disclaimer shows if the keys came too late.
     while list_windows; [ -n "$shown" ]; do
       pick_window size "$DISCLAIMER_SIZE" >/dev/null && break
@@ -630,7 +631,7 @@ intro_focused() {
     start_game
     await intro 15 "intro window" window_sized $INTRO_SIZE
     intro_seen=$(now)
-    until_ok 5 "the intro did not get the keyboard focus" focused_or_gone "${intro%% *}"
+    until_ok 5 "the intro did not get the keyboard focus" or_gone "${intro%% *}" has_focus "${intro%% *}"
     is_gone "${intro%% *}" || return 0
     step "the intro went before it had the keyboard focus (try $try)"
     end_on_disclaimer
@@ -931,8 +932,8 @@ check_kind() {
   local what=$1 id=${2%% *} entry=$3 frame=$4 timed=${5:-} state type types motif extents has
   local flags functions decorations l r t b
   if [ "$wm" != none ]; then
-    until_ok 5 "$wm did not take $what" managed_or_gone "$id"
-    until_ok 5 "$wm did not tell $what its frame" framed_or_gone "$id"
+    until_ok 5 "$wm did not take $what" or_gone "$id" managed "$id"
+    until_ok 5 "$wm did not tell $what its frame" or_gone "$id" framed "$id"
   fi
   state=$(prop "$id" _NET_WM_STATE)
   type=$(prop "$id" _NET_WM_WINDOW_TYPE)
@@ -1063,20 +1064,21 @@ case_window_kinds() {
   expect_at "$countdown" 432 367 326 268 "the countdown"
   # The countdown lasts 4.5 s: on a busy machine it may go, and the board
   # come back, before all of it has been read. What was read must hold.
-  until_ok 3 "the countdown was not painted" countdown_painted_or_gone
-  if ! is_gone "${countdown%% *}"; then
+  local cid=${countdown%% *}
+  until_ok 3 "the countdown was not painted" or_gone "$cid" countdown_painted
+  if ! is_gone "$cid"; then
     raised_edge "the countdown" "$countdown"
     save_full "$wm-screen-countdown"
   else
     step "the countdown went before its picture was taken"
   fi
   check_kind "the countdown" "$countdown" skip frameless timed
-  if ! is_gone "${countdown%% *}"; then
-    until_ok 2 "the board stayed with the countdown" board_hidden_or_countdown_gone
+  if ! is_gone "$cid"; then
+    until_ok 2 "the board stayed with the countdown" or_gone "$cid" is_gone "${board%% *}"
   fi
-  if [ "$wm" = icewm ] && ! is_gone "${countdown%% *}"; then
-    until_ok 5 "icewm's taskbar did not come to 0 buttons with the board hidden" no_buttons_or_countdown_gone
-    if is_gone "${countdown%% *}"; then
+  if [ "$wm" = icewm ] && ! is_gone "$cid"; then
+    until_ok 5 "icewm's taskbar did not come to 0 buttons with the board hidden" or_gone "$cid" buttons_are 0
+    if is_gone "$cid"; then
       step "the countdown went before icewm's taskbar was read"
     else
       step "icewm's taskbar: 0 buttons with the board hidden"
@@ -1088,14 +1090,7 @@ case_window_kinds() {
   click "$board" "$EXIT"
   wait_exit 3
 }
-# countdown_painted_or_gone: a dump shows the countdown light orange, and
-# it was still up after the dump; or it has gone.
-countdown_painted_or_gone() {
-  shot countdown
-  [ "$(share "$(inset "$countdown")" ffc080)" -ge 40 ] || is_gone "${countdown%% *}"
-}
-board_hidden_or_countdown_gone() { is_gone "${board%% *}" || is_gone "${countdown%% *}"; }
-no_buttons_or_countdown_gone() { buttons_are 0 || is_gone "${countdown%% *}"; }
+countdown_painted() { shot countdown; [ "$(share "$(inset "$countdown")" ffc080)" -ge 40 ]; }
 
 # The about box's System Info message belongs to the about box, and when
 # Return closes it the focus is back there, the X server's and the game's:
