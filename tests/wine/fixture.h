@@ -35,6 +35,17 @@ bool copyFile(const std::string& from, const std::string& to);
 bool setHiddenSystem(const std::string& path, bool hidden, bool system);
 bool fileAttributes(const std::string& path, DWord& attributes);
 bool removeFolderTree(const std::string& path);
+
+// A file read whole, or why not: the system's error code comes back too.
+struct FileRead {
+    enum Outcome { Read, Missing, InUse, Refused } outcome;
+    DWord error = 0;
+    std::string content;
+};
+FileRead readFile(const std::string& path);
+
 void pause(unsigned milliseconds);
+// Milliseconds from a fixed moment, for deadlines in real time.
+unsigned long long now();
 
 } // namespace fixture

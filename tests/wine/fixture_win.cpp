@@ -174,9 +174,38 @@ bool removeFolderTree(const std::string& path)
     return RemoveDirectoryA(path.c_str());
 }
 
+FileRead readFile(const std::string& path)
+{
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return {FileRead::Missing, error, {}};
+        if (error == ERROR_SHARING_VIOLATION)
+            return {FileRead::InUse, error, {}};
+        return {FileRead::Refused, error, {}};
+    }
+    FileRead result{FileRead::Read, 0, {}};
+    char buffer[4096];
+    DWORD got = 0;
+    BOOL ok = TRUE;
+    while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got > 0)
+        result.content.append(buffer, got);
+    if (!ok)
+        result = {FileRead::Refused, GetLastError(), {}};
+    CloseHandle(file);
+    return result;
+}
+
 void pause(unsigned milliseconds)
 {
     Sleep(milliseconds);
+}
+
+unsigned long long now()
+{
+    return GetTickCount64();
 }
 
 } // namespace fixture

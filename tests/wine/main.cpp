@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,7 +152,8 @@ void table(Registry& system, const std::string& base, bool securityEnforced)
     }
 }
 
-// A key everyone may only read: the old mask is refused, KEY_READ is not.
+// A key everyone may only read: the read-write mask 0x2003F is refused,
+// KEY_READ is not.
 // Returns whether the system enforced that.
 bool readOnlyKey(Registry& system, const std::string& base)
 {
@@ -282,14 +281,6 @@ void callContract(Registry& system, const std::string& base)
     end();
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 bool waitForFile(const std::string& path, unsigned milliseconds)
 {
     DWord attributes = 0;
@@ -299,6 +290,42 @@ bool waitForFile(const std::string& path, unsigned milliseconds)
         fixture::pause(50);
     }
     return fixture::fileAttributes(path, attributes);
+}
+
+// The started program's report, once it can be read whole. The program
+// writes it under another name and renames it; the new name can show while
+// the rename still holds the file, and an open then is refused as in use
+// (error 32), so that is waited out like a report not yet there. The file
+// holds only whole reports, so one that opens is read to its end.
+bool waitForReport(const std::string& path, unsigned milliseconds, std::string& report,
+                   std::string& why)
+{
+    const unsigned long long deadline = fixture::now() + milliseconds;
+    int refusedInUse = 0;
+    for (;;) {
+        const fixture::FileRead read = fixture::readFile(path);
+        if (read.outcome == fixture::FileRead::Read) {
+            if (refusedInUse)
+                note("the report was refused as in use " + std::to_string(refusedInUse)
+                     + " time(s) before it opened");
+            report = read.content;
+            return true;
+        }
+        refusedInUse += read.outcome == fixture::FileRead::InUse;
+        if (fixture::now() >= deadline) {
+            const std::string code = std::to_string(read.error);
+            const std::string within = std::to_string(milliseconds) + " ms";
+            if (read.outcome == fixture::FileRead::Missing)
+                why = "the program did not run: no report within " + within;
+            else if (read.outcome == fixture::FileRead::InUse)
+                why = "its report was still refused as in use by another process (error " + code
+                    + ", a sharing violation) after " + within;
+            else
+                why = "its report could not be read (error " + code + ")";
+            return false;
+        }
+        fixture::pause(read.outcome == fixture::FileRead::Missing ? 50 : 10);
+    }
 }
 
 void shell(const std::string& folder)
@@ -363,15 +390,16 @@ void shell(const std::string& folder)
         begin(std::string("launch: ") + s.name);
         CHECK(fixture::copyFile(fixture::programFolder() + "\\marker.exe", s.path));
         CHECK(shell->launch(s.path));
-        if (waitForFile(s.path + ".ran", 20000)) {
-            const std::string report = readFile(s.path + ".ran");
+        std::string report;
+        std::string why;
+        if (waitForReport(s.path + ".ran", 20000, report, why)) {
             std::printf("     the program saw: %s\n", shown(report).c_str());
             CHECK_EQ(report.substr(0, report.find('\n')), std::string("1")); // argc
             CHECK(report.find("\n" + s.path + "\n") != std::string::npos);  // argv[0]
             // Its own path, quoted, and nothing else.
             CHECK(report.find("\n\"" + s.path + "\"\n") != std::string::npos);
         } else {
-            fail("the program did not run", __LINE__);
+            fail(why, __LINE__);
         }
         end();
     }
