@@ -10,10 +10,12 @@
 #include "platform/shell.h"
 
 namespace {
-const char* const gREGKEYSYSINFOLOC = "SOFTWARE\\Microsoft\\Shared Tools Location";
-const char* const gREGVALSYSINFOLOC = "MSINFO";
-const char* const gREGKEYSYSINFO = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
-const char* const gREGVALSYSINFO = "PATH";
+// Where System Information is named: first by its own path, else by the
+// folder that holds it.
+const char* const sysInfoPathKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+const char* const sysInfoPathValue = "PATH";
+const char* const sysInfoFolderKey = "SOFTWARE\\Microsoft\\Shared Tools Location";
+const char* const sysInfoFolderValue = "MSINFO";
 } // namespace
 
 frmAbout::frmAbout(Runtime& runtime) : Form(runtime, "frmAbout") {}
@@ -28,8 +30,8 @@ void frmAbout::build(FormWindow& w)
     lblVersion     = makeLabel(&w, {"lblVersion", "Version 2.0", 3945, 780, 990, 240, "MS Sans Serif", 9.75, false, DefaultColour, 0x00C0C0FF, Qt::AlignRight, true});
     lblDescription = makeLabel(&w, {"lblDescription", "Questo gioco è stato concepito per i celebrolesi quindi non stupitevi se dopo poco vi stancherete di giocarci: è normalissimo!", 960, 1125, 3885, 1170, "MS Sans Serif", 9.75, false, 0x00FF0000, DefaultColour, Qt::AlignHCenter, false});
     // Two lines, grey over white, make an etched rule.
-    Line1[1]       = new Line(&w, {px(90), px(2445)}, {px(5654), px(2445)}, vbColour(0x00808080), 1);
-    Line1[0]       = new Line(&w, {px(105), px(2460)}, {px(5654), px(2460)}, vbColour(0x00FFFFFF), 2);
+    Line1[1]       = new Line(&w, {px(90), px(2445)}, {px(5654), px(2445)}, colourFromBgrOrSystem(0x00808080), 1);
+    Line1[0]       = new Line(&w, {px(105), px(2460)}, {px(5654), px(2460)}, colourFromBgrOrSystem(0x00FFFFFF), 2);
     lblDisclaimer  = makeLabel(&w, {"lblDisclaimer", "Warning: SE IL PROGRAMMA NON VIENE CORRETTAMENTE INSALLATO LA VOSTRA VERSIONE DI WINDOWS IMPAZZIRA' INCOMINCIANDO A SPACCIARE MARJUWANA.", 255, 2625, 3870, 825, "MS Sans Serif", 8.25, false, 0x000000FF, DefaultColour, Qt::AlignLeft, false});
     cmdOK          = makeButton(&w, {"cmdOK", "OK", 4245, 2640, 1260, 345});
     cmdSysInfo     = makeButton(&w, {"cmdSysInfo", "&System Info...", 4260, 3075, 1245, 345});
@@ -60,13 +62,13 @@ void frmAbout::StartSysInfo()
     std::string SysInfoPath;
     auto launched = [&]() -> bool {
         // The registry may name the program itself: start it as it stands.
-        if (GetKeyValue(registry, HKEY_LOCAL_MACHINE, gREGKEYSYSINFO, gREGVALSYSINFO, SysInfoPath))
+        if (GetKeyValue(registry, HKEY_LOCAL_MACHINE, sysInfoPathKey, sysInfoPathValue, SysInfoPath))
             return shell.launch(SysInfoPath);
         // Or only its folder, which must hold the program.
-        if (!GetKeyValue(registry, HKEY_LOCAL_MACHINE, gREGKEYSYSINFOLOC, gREGVALSYSINFOLOC, SysInfoPath))
+        if (!GetKeyValue(registry, HKEY_LOCAL_MACHINE, sysInfoFolderKey, sysInfoFolderValue, SysInfoPath))
             return false;
         const std::string joined = SysInfoPath + "\\MSINFO32.EXE";
-        if (shell.fileExists(joined).empty())
+        if (shell.existingFileName(joined).empty())
             return false;
         SysInfoPath = joined;
         return shell.launch(SysInfoPath);

@@ -11,9 +11,10 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// Read rights only. Asking for write rights as well, as the key used to be
-// opened, is refused under HKEY_LOCAL_MACHINE to anyone not elevated, and
-// the lookup then fails although the value is there to read.
+// Read rights only: the lookup only reads. Asking for write rights as well
+// (KEY_READ_WRITE) is refused under HKEY_LOCAL_MACHINE to anyone not
+// elevated, and the lookup would then fail although the value is there to
+// read.
 inline constexpr DWord GetKeyValueAccess = KEY_READ;
 
 // Reads value SubKeyRef of key KeyName below KeyRoot into KeyVal.

@@ -115,7 +115,7 @@ std::unique_ptr<Window> boardLike()
 
 // The intro's first frame. Its layout is in twips (15 to a pixel), as the
 // game's; the labels sit in a frame 8 px above the client area.
-int twips(int t) { return int(std::lround(t / 15.0)); }
+int pxFromTwips(int t) { return int(std::lround(t / 15.0)); }
 
 // An ordinary frameless window, as the game's intro is.
 class Edged final : public QWidget {
@@ -178,7 +178,7 @@ std::unique_ptr<QWidget> plainIntro()
     client->setPalette(black);
     client->setAutoFillBackground(true);
 
-    const int frameTop = twips(-120);
+    const int frameTop = pxFromTwips(-120);
     constexpr auto C = Qt::AlignHCenter;
     constexpr auto R = Qt::AlignRight;
     const IntroText texts[] = {
@@ -196,7 +196,8 @@ std::unique_ptr<QWidget> plainIntro()
     for (const IntroText& t : texts) {
         if (&t == &texts[1]) { // the logo, in the game's stacking order
             auto* logo = new QLabel(client);
-            logo->setGeometry(twips(120), frameTop + twips(2160), twips(3150), twips(1560));
+            logo->setGeometry(pxFromTwips(120), frameTop + pxFromTwips(2160), pxFromTwips(3150),
+                              pxFromTwips(1560));
             logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             logo->setPixmap(QPixmap(QStringLiteral(":/assets/logo.bmp")));
         }
@@ -206,7 +207,8 @@ std::unique_ptr<QWidget> plainIntro()
         l->setWordWrap(!t.fit);
         l->setMargin(0);
         l->setIndent(0);
-        l->setGeometry(twips(t.left), frameTop + twips(t.top), twips(t.width), twips(t.height));
+        l->setGeometry(pxFromTwips(t.left), frameTop + pxFromTwips(t.top), pxFromTwips(t.width),
+                       pxFromTwips(t.height));
         QFont f(t.family);
         f.setPointSizeF(t.points);
         f.setBold(t.bold);

@@ -20,7 +20,7 @@ void frmintro::build(FormWindow& w)
     Frame1->setFrameShape(QFrame::NoFrame);
     Frame1->setGeometry(0, px(-120), px(8385), px(5235));
     QPalette pal = Frame1->palette();
-    pal.setColor(QPalette::Window, vbColour(0x00000000));
+    pal.setColor(QPalette::Window, colourFromBgrOrSystem(0x00000000));
     Frame1->setPalette(pal);
     Frame1->setAutoFillBackground(true);
 

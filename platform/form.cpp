@@ -132,7 +132,7 @@ void Form::open()
         build(*w);
         Form_Load();
         if (!window_)
-            return; // Load closed it
+            return; // Form_Load closed it
     }
     QWidget* top = window_->window();
     if (!taskbarEntry_ && !top->isVisible()) {
@@ -254,7 +254,7 @@ void Form::setupWindow(FormWindow& w, const WindowLayout& layout)
     top->setWindowTitle(layout.caption);
     w.keyPreview = layout.keyPreview;
     if (layout.backColour != DefaultColour)
-        w.setBackColour(vbColour(layout.backColour));
+        w.setBackColour(colourFromBgrOrSystem(layout.backColour));
 
     // A place is the client area's; centred is the whole window.
     const QSize size(px(layout.width), px(layout.height));

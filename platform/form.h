@@ -37,7 +37,7 @@ struct WindowLayout {
     bool centred = false;
     WindowKind kind = WindowKind::Sizable;
     bool keyPreview = false;
-    std::uint32_t backColour = 0xFFFFFFFFu; // 0x00BBGGRR, or the toolkit's default
+    std::uint32_t backColour = 0xFFFFFFFFu; // 0x00BBGGRR, or DefaultColour: the style's own
 };
 
 // The client area of a loaded form. It is the top-level widget, unless the

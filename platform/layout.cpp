@@ -10,7 +10,7 @@
 
 int px(int twips) { return int(std::lround(twips / 15.0)); }
 
-QColor vbColour(std::uint32_t value)
+QColor colourFromBgrOrSystem(std::uint32_t value)
 {
     if (value & 0x80000000u) {
         const QPalette pal = QApplication::palette();
@@ -37,7 +37,7 @@ void registerFontSubstitutes()
         QFont::insertSubstitutions("Palatino Linotype", {"P052", "TeX Gyre Pagella", "URW Palladio L"});
 }
 
-QFont vbFont(const QString& name, double points, bool bold)
+QFont fontByWindowsName(const QString& name, double points, bool bold)
 {
     QFont f(name);
     f.setPointSizeF(points);
@@ -132,12 +132,12 @@ Label* makeLabel(QWidget* parent, const LabelRow& row)
     auto* l = new Label(parent, row.autoSize);
     l->setObjectName(row.name);
     l->setGeometry(px(row.left), px(row.top), px(row.width), px(row.height));
-    l->setFont(vbFont(row.font, row.points, row.bold));
+    l->setFont(fontByWindowsName(row.font, row.points, row.bold));
     QPalette pal = l->palette();
     if (row.fore != DefaultColour)
-        pal.setColor(QPalette::WindowText, vbColour(row.fore));
+        pal.setColor(QPalette::WindowText, colourFromBgrOrSystem(row.fore));
     if (row.back != DefaultColour)
-        pal.setColor(QPalette::Window, vbColour(row.back));
+        pal.setColor(QPalette::Window, colourFromBgrOrSystem(row.back));
     l->setPalette(pal);
     l->setAlignment(row.align | Qt::AlignTop);
     l->setCaption(row.caption);
@@ -162,7 +162,7 @@ Button* makeButton(QWidget* parent, const ButtonRow& row)
     b->setObjectName(row.name);
     b->setGeometry(px(row.left), px(row.top), px(row.width), px(row.height));
     // The buttons were laid out for this face and size.
-    b->setFont(vbFont("MS Sans Serif", 8.25, false));
+    b->setFont(fontByWindowsName("MS Sans Serif", 8.25, false));
     // Enter presses the focused button, as Space does.
     b->setAutoDefault(true);
     return b;

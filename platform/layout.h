@@ -12,13 +12,17 @@
 // high-DPI screens.
 int px(int twips);
 
-// 0x00BBGGRR, or 0x800000nn for the platform's colour of a role.
+// A colour as the layouts give it: 0x00BBGGRR (red in the low byte), or
+// 0x800000nn for system colour nn, taken from the palette role that plays
+// its part here.
+QColor colourFromBgrOrSystem(std::uint32_t value);
+// In a layout: no colour set, so the style's own shows.
 constexpr std::uint32_t DefaultColour = 0xFFFFFFFFu;
-QColor vbColour(std::uint32_t value);
 
-// A font by its Windows name; faces this system lacks come from
-// metric-compatible free fonts.
-QFont vbFont(const QString& name, double points, bool bold);
+// A font by its Windows face name, as the layouts give it; a face this
+// system lacks comes from its free metric-compatible stand-in (see
+// registerFontSubstitutes).
+QFont fontByWindowsName(const QString& name, double points, bool bold);
 void registerFontSubstitutes();
 
 // Moves rect (the client area) just enough that it and its frame lie inside

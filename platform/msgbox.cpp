@@ -110,7 +110,8 @@ int QtMsgBox::show(const QString& text, const QString& title, int style, QWidget
     Box box(ownerWindow);
     box.setText(text);
     box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
-    box.setIcon((style & 0x70) == MsgStyle::Information ? QMessageBox::Information : QMessageBox::NoIcon);
+    box.setIcon((style & MsgStyle::IconMask) == MsgStyle::Information ? QMessageBox::Information
+                                                                     : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.create();
     // A box that belongs to a window is part of it, not a window of its own

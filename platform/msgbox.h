@@ -6,10 +6,12 @@
 
 class QWidget;
 
-// Message-box styles as the game uses them.
+// Message-box styles as the game uses them, with the Windows values: the
+// low bits choose the buttons, the bits of IconMask the icon.
 namespace MsgStyle {
 constexpr int OkOnly = 0;
 constexpr int Information = 64;
+constexpr int IconMask = 0x70;
 }
 
 // A modal message box: shows the text and waits for the user. An empty

@@ -47,7 +47,8 @@ inline constexpr DWord KEY_WOW64_32KEY = 0x0200;
 inline constexpr DWord READ_CONTROL = 0x00020000;
 inline constexpr DWord KEY_READ = 0x00020019;
 inline constexpr DWord KEY_WRITE = 0x00020006;
-// Reading together with writing: what the key used to be opened with.
+// Reading together with writing (0x2003F). An open that asks for it fails
+// where write rights are refused, even if reading alone is granted.
 inline constexpr DWord KEY_READ_WRITE = KEY_READ | KEY_WRITE | KEY_CREATE_LINK;
 static_assert(KEY_READ_WRITE == 0x2003F);
 inline constexpr DWord KEY_ALL_ACCESS = 0x000F003F;

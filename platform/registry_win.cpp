@@ -27,7 +27,8 @@ HMODULE advapi32()
     return module;
 }
 
-// Looks a call up by name. A failure throws, so the caller's trap sees it.
+// Looks a call up by name. A failure throws: the about box catches it and
+// says System Information is unavailable, as for any other failure.
 template <typename Fn>
 Fn bound(const char* name)
 {

@@ -24,7 +24,7 @@ bool holdsNul(const std::string& path)
 class PosixShell final : public Shell {
 public:
     // Hidden means a name starting with '.'; there are no system files here.
-    std::string fileExists(const std::string& path) override
+    std::string existingFileName(const std::string& path) override
     {
         struct stat info {};
         if (path.empty() || holdsNul(path) || ::stat(path.c_str(), &info) != 0

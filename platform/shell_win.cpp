@@ -42,7 +42,7 @@ bool isProgramImage(const std::string& path)
 
 class WindowsShell final : public Shell {
 public:
-    std::string fileExists(const std::string& path) override
+    std::string existingFileName(const std::string& path) override
     {
         if (path.empty() || holdsNul(path))
             return {};

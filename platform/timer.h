@@ -7,8 +7,8 @@
 class Clock;
 class TimerSource;
 
-// A timer control: an interval in ms and an on/off flag. It lives among its
-// window's controls and goes with them.
+// A window's timer: an interval in ms and an on/off flag. It is a child of
+// its window and stops for good when the window closes.
 class Timer final : public QObject {
     Q_OBJECT
 public:

@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(g.state().countdownValue, 5);
         QCOMPARE(g.state().countdownTicks, 0);
 
-        // The board's state waits, untouched, for the next Load.
+        // The board's state waits, untouched, for the next Form_Load.
         g.advance(4499);
         QCOMPARE(number(g)->text(), QStringLiteral("1"));
         QCOMPARE(g.state().points, points);

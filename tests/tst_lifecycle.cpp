@@ -323,7 +323,7 @@ private slots:
     }
 
     // A closed window opens again exactly as a first opening shows it,
-    // whatever happened to it before, and its Load runs again.
+    // whatever happened to it before, and its Form_Load runs again.
     void reopeningAfterCloseLoadsAfresh_data()
     {
         QTest::addColumn<Step>("fresh");   // a new run that opens the window for the first time
@@ -339,7 +339,7 @@ private slots:
             QCOMPARE(g.caption(board(g), "Lblpoint"), QStringLiteral("10"));
             g.click(board(g), "Command2"); // keeps the run going
             g.closeByPlatform(board(g));
-            g.state().level = 7; // Load must set these again
+            g.state().level = 7; // Form_Load must set these again
             g.state().targetsLeft = 3;
             board(g).open();
             QCOMPARE(g.state().level, 1);
@@ -353,7 +353,7 @@ private slots:
             g.click(board(g), "Command4");
             g.closeByPlatform(board(g));
             g.state().targetsLeft = 3;
-            board(g).open(); // playArmed is still 1: Load starts play again
+            board(g).open(); // playArmed is still 1: Form_Load starts play again
             QCOMPARE(g.state().targetsLeft, 10);
             QCOMPARE(g.state().points, 0);
             QCOMPARE(g.state().secondsLeft, 60);

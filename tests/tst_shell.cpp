@@ -42,8 +42,8 @@ private slots:
     void initTestCase();
     void cleanup();
 
-    void fileExists_data();
-    void fileExists();
+    void existingFileName_data();
+    void existingFileName();
 
     void launchRefuses_data();
     void launchRefuses();
@@ -91,7 +91,7 @@ void tst_Shell::cleanup()
     QTRY_VERIFY_WITH_TIMEOUT(noChildLeft(), 10000);
 }
 
-void tst_Shell::fileExists_data()
+void tst_Shell::existingFileName_data()
 {
     QTest::addColumn<QString>("name"); // in the test folder; null: the empty path
     QTest::addColumn<QString>("expected");
@@ -111,12 +111,12 @@ void tst_Shell::fileExists_data()
     QTest::newRow("pattern is no pattern") << "*.exe" << "";
 }
 
-void tst_Shell::fileExists()
+void tst_Shell::existingFileName()
 {
     QFETCH(QString, name);
     QFETCH(QString, expected);
     const std::string full = name.isNull() ? std::string() : path(name).toStdString();
-    QCOMPARE(QString::fromStdString(shell_->fileExists(full)), expected);
+    QCOMPARE(QString::fromStdString(shell_->existingFileName(full)), expected);
 }
 
 void tst_Shell::launchRefuses_data()
@@ -205,12 +205,12 @@ void tst_Shell::pathHoldingNul()
     QFETCH(QString, head);
     QFETCH(QString, ranMarker);
     const std::string before = head.toStdString();
-    QVERIFY(!shell_->fileExists(before).empty());
+    QVERIFY(!shell_->existingFileName(before).empty());
 
     const char tail[] = "\0\\MSINFO32.EXE";
     const std::string full = before + std::string(tail, sizeof tail - 1);
     QCOMPARE(full.size(), before.size() + 14);
-    QCOMPARE(QString::fromStdString(shell_->fileExists(full)), QString());
+    QCOMPARE(QString::fromStdString(shell_->existingFileName(full)), QString());
     QVERIFY(!shell_->launch(full));
     QVERIFY(noChildLeft());
     if (!ranMarker.isEmpty())

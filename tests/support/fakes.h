@@ -33,7 +33,7 @@ public:
 // A shell that knows a fixed set of files and records what it is asked.
 class FakeShell final : public Shell {
 public:
-    std::string fileExists(const std::string& path) override
+    std::string existingFileName(const std::string& path) override
     {
         tested.push_back(path);
         if (throwOnTest)

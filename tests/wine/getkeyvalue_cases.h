@@ -119,8 +119,8 @@ inline std::vector<GetKeyValueCase> getKeyValueCases()
     missingValue.valueExists = false;
     cases.push_back(missingValue);
 
-    // Rights: a refused read right fails the open; refused write rights no
-    // longer matter.
+    // Rights: a refused read right fails the open; refused write rights do
+    // not matter, as the key is opened for reading only.
     GetKeyValueCase noQuery =
         failing("key refusing to query values", Outcome::False, REG_SZ, "abc\0"s, "old", "", 0);
     noQuery.refused = KEY_QUERY_VALUE;

@@ -364,13 +364,13 @@ void shell(const std::string& folder)
         {"path holding a NUL after a file", plain + afterNul, "", 0},
     };
     for (const FileCase& f : files) {
-        begin(std::string("fileExists: ") + f.name);
+        begin(std::string("existingFileName: ") + f.name);
         DWord attributes = 0;
         if (f.attribute && !(fixture::fileAttributes(f.path, attributes) && (attributes & f.attribute))) {
             skip("the file attribute could not be set here");
             continue;
         }
-        CHECK_EQ(shell->fileExists(f.path), f.expected);
+        CHECK_EQ(shell->existingFileName(f.path), f.expected);
         end();
     }
 
@@ -437,7 +437,7 @@ void shell(const std::string& folder)
     CHECK(!waitForFile(ran, 2000));
     end();
     begin("launch fails: the program before the NUL did not run");
-    CHECK(!shell->fileExists(beforeNul).empty()); // it would have run if started
+    CHECK(!shell->existingFileName(beforeNul).empty()); // it would have run if started
     CHECK(!waitForFile(beforeNul + ".ran", 2000));
     end();
 }
