@@ -988,10 +988,21 @@ taskbar_keeps() {
   (( n <= $(listed) )) || fail "icewm's taskbar has $n buttons for: $(windows)"
 }
 
-# taskbar_shows N WHAT: icewm's taskbar comes to hold N buttons.
+# taskbar_shows N WHAT [ID NAME]: icewm's taskbar comes to hold N buttons;
+# with ID, unless window ID (NAME) goes first, as a timed window may, which
+# is said.
 taskbar_shows() {
   [ "$wm" = icewm ] || return 0
-  until_ok 5 "icewm's taskbar did not come to $1 buttons $2" buttons_are "$1"
+  local says="icewm's taskbar did not come to $1 buttons $2"
+  if [ $# -gt 2 ]; then
+    until_ok 5 "$says" or_gone "$3" buttons_are "$1"
+    if is_gone "$3"; then
+      step "$4 went before icewm's taskbar was read"
+      return 0
+    fi
+  else
+    until_ok 5 "$says" buttons_are "$1"
+  fi
   step "icewm's taskbar: $1 buttons $2"
 }
 buttons_are() { [ "$(task_buttons)" = "$1" ]; }
@@ -1073,17 +1084,8 @@ case_window_kinds() {
     step "the countdown went before its picture was taken"
   fi
   check_kind "the countdown" "$countdown" skip frameless timed
-  if ! is_gone "$cid"; then
-    until_ok 2 "the board stayed with the countdown" or_gone "$cid" is_gone "${board%% *}"
-  fi
-  if [ "$wm" = icewm ] && ! is_gone "$cid"; then
-    until_ok 5 "icewm's taskbar did not come to 0 buttons with the board hidden" or_gone "$cid" buttons_are 0
-    if is_gone "$cid"; then
-      step "the countdown went before icewm's taskbar was read"
-    else
-      step "icewm's taskbar: 0 buttons with the board hidden"
-    fi
-  fi
+  until_ok 2 "the board stayed with the countdown" or_gone "$cid" is_gone "${board%% *}"
+  taskbar_shows 0 "with the board hidden" "$cid" "the countdown"
   await_while taskbar_keeps board 10 "armed board" window_titled "Annienta i brombi assatanati"
   taskbar_shows 1 "for the board back"
 
